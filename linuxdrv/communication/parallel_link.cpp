@@ -1,0 +1,165 @@
+// The parallel link: a printer on an IEEE 1284 port, through libieee1284.
+#include <ieee1284.h>
+#include <sys/time.h>
+
+#include <cstring>
+
+#include "port_holdings.h"
+#include "quenda.h"
+
+struct parport_list Tarv_ParPorts = {0, nullptr};
+int Tarv_ParPortIndex = 0;
+
+namespace quenda {
+
+volatile sig_atomic_t g_parallel_holding = kParNothing;
+
+namespace {
+
+struct parport* the_port() { return Tarv_ParPorts.portv[Tarv_ParPortIndex]; }
+
+// The port in use, or null when the link holds none (calls out of order).
+struct parport* held_port() {
+    if (g_parallel_holding < kParPortOpened) return nullptr;
+    return the_port();
+}
+
+void free_port_list() {
+    ieee1284_free_ports(&Tarv_ParPorts);
+    Tarv_ParPorts.portc = 0;
+    Tarv_ParPorts.portv = nullptr;
+}
+
+}  // namespace
+
+void release_parallel_holdings() {
+    int holding = g_parallel_holding;
+    if (holding >= kParPortClaimed) ieee1284_release(the_port());
+    if (holding >= kParPortOpened) ieee1284_close(the_port());
+    if (holding >= kParListRead) ieee1284_free_ports(&Tarv_ParPorts);
+}
+
+}  // namespace quenda
+
+namespace {
+
+using quenda::g_parallel_holding;
+
+// The printer is busy, selected and without paper error.
+bool busy(int status) {
+    return (status & S1284_BUSY) != 0 && (status & S1284_SELECT) != 0 && (status & S1284_PERROR) == 0;
+}
+
+void wait_while_busy() {
+    struct parport* port = quenda::held_port();
+    if (port == nullptr) return;
+    // Back to back on purpose: an error code reads as a status with
+    // S1284_PERROR set, so a failing read ends the wait too.
+    while (busy(ieee1284_read_status(port))) {
+    }
+}
+
+// Gives back what a failed open obtained; the result code is the caller's.
+int abandon_open(int code) {
+    if (g_parallel_holding >= quenda::kParPortOpened) {
+        g_parallel_holding = quenda::kParListRead;
+        ieee1284_close(quenda::the_port());
+    }
+    g_parallel_holding = quenda::kParNothing;
+    quenda::free_port_list();
+    return code;
+}
+
+int decode_status_lines(int status) {
+    const bool nack = (status & S1284_NACK) != 0;
+    const bool select = (status & S1284_SELECT) != 0;
+    const bool nfault = (status & S1284_NFAULT) != 0;
+    const bool perror = (status & S1284_PERROR) != 0;
+    if (!nack) return (status & (S1284_BUSY | S1284_PERROR | S1284_SELECT | S1284_NFAULT)) == 0 ? 0 : 79;
+    if (select) return nfault ? (perror ? 48 : 144) : 128;
+    if (!perror) return 79;
+    return nfault ? 32 : 40;
+}
+
+}  // namespace
+
+int Tarv_OpenParPort(char* port) {
+    // An unfilled list must never be walked: start from an empty one.
+    Tarv_ParPorts.portc = 0;
+    Tarv_ParPorts.portv = nullptr;
+    int rc = ieee1284_find_ports(&Tarv_ParPorts, 0);
+    if (rc == E1284_NOMEM) return -1;
+    if (rc == E1284_NOTIMPL) return -3;
+    if (rc != E1284_OK) {
+        Tarv_ParPorts.portc = 0;
+        Tarv_ParPorts.portv = nullptr;
+    } else {
+        g_parallel_holding = quenda::kParListRead;
+    }
+
+    Tarv_ParPortIndex = -1;
+    for (int i = 0; i < Tarv_ParPorts.portc; ++i) {
+        const char* filename = Tarv_ParPorts.portv[i]->filename;
+        if (filename != nullptr && port != nullptr && std::strcmp(filename, port) == 0) {
+            Tarv_ParPortIndex = i;
+            break;
+        }
+    }
+    if (Tarv_ParPortIndex == -1) return abandon_open(-2);
+
+    int capabilities = 0;
+    rc = ieee1284_open(quenda::the_port(), 0, &capabilities);
+    if (rc == E1284_INVALIDPORT || rc == E1284_INIT) return abandon_open(-3);
+    if (rc == E1284_SYS || rc == E1284_NOMEM || rc == E1284_NOTAVAIL) return abandon_open(-1);
+    g_parallel_holding = quenda::kParPortOpened;
+
+    rc = ieee1284_claim(quenda::the_port());
+    if (rc == E1284_SYS || rc == E1284_NOMEM) return abandon_open(-1);
+    if (rc == E1284_INVALIDPORT) return abandon_open(-3);
+    g_parallel_holding = quenda::kParPortClaimed;
+
+    struct timeval one_second = {1, 0};
+    ieee1284_set_timeout(quenda::the_port(), &one_second);
+    wait_while_busy();  // its outcome never fails the open
+    return 0;
+}
+
+int Tarv_WriteParPort(char* text, int size) {
+    struct parport* port = quenda::held_port();
+    if (port == nullptr || size < 0) return -1;
+    ssize_t rc = ieee1284_compat_write(port, 0, text, static_cast<size_t>(size));
+    switch (rc) {
+        case E1284_INVALIDPORT:
+        case E1284_SYS:
+        case E1284_NOMEM:
+        case E1284_TIMEDOUT:
+        case E1284_NOTIMPL: return -1;
+        default: return 0;  // counts (short ones too) and the milder codes
+    }
+}
+
+int Tarv_PortParStatus(void) {
+    struct parport* port = quenda::held_port();
+    if (port == nullptr) return -2;
+    int status = ieee1284_read_status(port);
+    switch (status) {
+        case E1284_INVALIDPORT:
+        case E1284_TIMEDOUT:
+        case E1284_NOTAVAIL:
+        case E1284_NOTIMPL: return -2;
+        default: return decode_status_lines(status & 0xFF);
+    }
+}
+
+int Tarv_CloseParPort(void) {
+    struct parport* port = quenda::held_port();
+    if (port == nullptr) return 0;  // given back already
+    g_parallel_holding = quenda::kParPortOpened;
+    ieee1284_release(port);
+    if (ieee1284_close(port) != 0) return -1;
+    g_parallel_holding = quenda::kParNothing;
+    quenda::free_port_list();
+    return 0;
+}
+
+void Tarv_WaitParPrinting(void) { wait_while_busy(); }

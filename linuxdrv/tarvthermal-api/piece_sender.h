@@ -1,0 +1,26 @@
+// Every operation describes its command as pieces; this sends them.
+#ifndef QUENDA_PIECE_SENDER_H
+#define QUENDA_PIECE_SENDER_H
+
+#include <cstddef>
+#include <initializer_list>
+
+namespace quenda {
+
+// One write to the port: exactly `count` bytes from `bytes`.
+struct Piece {
+    const char* bytes;
+    int count;
+};
+
+// Hands each piece, in order, to the port link as one write. Stops at the
+// first write the link refuses. True when every piece was accepted.
+bool send_pieces(const Piece* pieces, std::size_t n);
+bool send_pieces(std::initializer_list<Piece> pieces);
+
+// The result code of an operation whose pieces were sent: 1 done, 0 refused.
+inline int sent_result(bool all_sent) { return all_sent ? 1 : 0; }
+
+}  // namespace quenda
+
+#endif

@@ -1,0 +1,86 @@
+#include "driver_fixture.h"
+
+#include <csignal>
+#include <cstdio>
+
+#include "port_holdings.h"
+
+namespace quenda_test {
+
+void reset_library() {
+    fake::reset_v24();
+    fake::reset_ieee1284();
+    Tarv_PrinterState = 0;
+    Tarv_PrinterModel = 0;
+    Tarv_WaitForPrinter = 0;
+    Tarv_BarWidth = 1;
+    Tarv_PortType = 0;
+    Tarv_SerPort = nullptr;
+    Tarv_SerBaudRate = 13;
+    Tarv_ParPorts.portc = 0;
+    Tarv_ParPorts.portv = nullptr;
+    Tarv_ParPortIndex = 0;
+    quenda::g_serial_held = 0;
+    quenda::g_parallel_holding = quenda::kParNothing;
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+}
+
+std::string hex(const std::string& data) {
+    std::string out;
+    char buf[4];
+    for (unsigned char c : data) {
+        std::snprintf(buf, sizeof buf, out.empty() ? "%02X" : " %02X", c);
+        out += buf;
+    }
+    return out;
+}
+
+std::vector<std::string> hex(const std::vector<std::string>& pieces) {
+    std::vector<std::string> out;
+    for (const auto& piece : pieces) out.push_back(hex(piece));
+    return out;
+}
+
+std::string bytes(std::initializer_list<int> values) {
+    std::string out;
+    for (int v : values) out.push_back(static_cast<char>(v));
+    return out;
+}
+
+void DriverTest::open_serial() {
+    parallel_ = false;
+    ASSERT_EQ(1, IniciaPorta(const_cast<char*>("/dev/ttyS0")));
+    fake::v24().calls.clear();
+    fake::v24().written.clear();
+    fake::v24().writes = 0;
+}
+
+void DriverTest::open_parallel() {
+    parallel_ = true;
+    ASSERT_EQ(1, IniciaPorta(const_cast<char*>("/dev/parport0")));
+    fake::ieee1284().calls.clear();
+    fake::ieee1284().written.clear();
+    fake::ieee1284().writes = 0;
+    fake::ieee1284().status_reads = 0;
+}
+
+const std::vector<std::string>& DriverTest::written() const {
+    return parallel_ ? fake::ieee1284().written : fake::v24().written;
+}
+
+void DriverTest::fail_write(int k) {
+    if (parallel_) {
+        fake::ieee1284().fail_write_number = fake::ieee1284().writes + k;
+    } else {
+        fake::v24().fail_write_number = fake::v24().writes + k;
+    }
+}
+
+std::string DriverTest::wire() const {
+    std::string out;
+    for (const auto& piece : written()) out += piece;
+    return out;
+}
+
+}  // namespace quenda_test

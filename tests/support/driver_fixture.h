@@ -1,0 +1,51 @@
+// Test fixture for the unit tests: the library's objects over the recording
+// fakes, with every process-wide setting back at its load-time value.
+#ifndef QUENDA_TESTS_DRIVER_FIXTURE_H
+#define QUENDA_TESTS_DRIVER_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fake_ieee1284.h"
+#include "fake_v24.h"
+#include "quenda.h"
+
+namespace quenda_test {
+
+// Every global of the library back to its initial value, fakes fresh, and
+// the default disposition of SIGINT and SIGTERM.
+void reset_library();
+
+// Bytes as text for readable failures: "1B 57 00".
+std::string hex(const std::string& bytes);
+std::vector<std::string> hex(const std::vector<std::string>& pieces);
+
+// Builds a byte string from values, e.g. bytes({0x1B, 0x57, 0x00}).
+std::string bytes(std::initializer_list<int> values);
+
+class DriverTest : public ::testing::Test {
+protected:
+    void SetUp() override { reset_library(); }
+    void TearDown() override { reset_library(); }
+
+    // Opens "/dev/ttyS0" on the fake serial layer and forgets what the open
+    // did, so that written() holds only what follows.
+    void open_serial();
+    // Opens "/dev/parport0" on the fake libieee1284, likewise.
+    void open_parallel();
+
+    // The pieces written to whichever fake link is in use, one per write.
+    const std::vector<std::string>& written() const;
+    // Makes the k-th write (1-based, counted from now) fail on that link.
+    void fail_write(int k);
+    // All written bytes, concatenated.
+    std::string wire() const;
+
+    bool parallel_ = false;
+};
+
+}  // namespace quenda_test
+
+#endif
