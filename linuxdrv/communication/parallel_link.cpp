@@ -65,8 +65,11 @@ int abandon_open(int code) {
         g_parallel_holding = quenda::kParListRead;
         ieee1284_close(quenda::the_port());
     }
-    g_parallel_holding = quenda::kParNothing;
-    quenda::free_port_list();
+    // A list that find_ports did not fill is not ours to free.
+    if (g_parallel_holding >= quenda::kParListRead) {
+        g_parallel_holding = quenda::kParNothing;
+        quenda::free_port_list();
+    }
     return code;
 }
 

@@ -44,10 +44,12 @@ int decode_reply(unsigned char reply) {
 }
 
 // Gives back a handle that could not be made ready, leaving nothing dangling.
+// The mark goes first so that a signal arriving meanwhile cannot close the
+// handle a second time.
 int abandon_open() {
+    quenda::g_serial_held = 0;
     v24ClosePort(Tarv_SerPort);
     Tarv_SerPort = nullptr;
-    quenda::g_serial_held = 0;
     return -3;
 }
 
