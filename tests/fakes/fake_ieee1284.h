@@ -7,6 +7,7 @@
 #include <ieee1284.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ struct Ieee1284 {
     // Results of ieee1284_compat_write in order; once empty, the count.
     std::deque<long> write_results;
     int fail_write_number = 0;  // the n-th write (1-based) gives E1284_TIMEDOUT; 0: none
+    // Runs after each call is logged, with the logged text, before the call
+    // does anything else: lets a test misbehave mid-call (raise a signal...).
+    std::function<void(const std::string&)> on_call;
 
     // What happened.
     std::vector<std::string> calls;    // "find_ports", "open(/dev/parport0)", ...

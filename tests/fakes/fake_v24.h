@@ -5,6 +5,7 @@
 #define QUENDA_TESTS_FAKE_V24_H
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct V24 {
     std::deque<int> replies;
     std::deque<LineReading> dsr;   // once empty, reading fails (-1)
     std::deque<LineReading> cts;
+    // Runs after each call is logged, with the call's name, before the call
+    // does anything else: lets a test misbehave mid-call (raise a signal...).
+    std::function<void(const std::string&)> on_call;
 
     // What happened.
     std::vector<std::string> calls;     // "v24OpenPort", "v24Write", ...
