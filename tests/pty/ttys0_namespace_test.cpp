@@ -13,11 +13,11 @@ namespace {
 using quenda_test::PseudoTerminal;
 
 TEST(Ttys0Namespace, OpeningTtyS0ReachesThePseudoTerminal) {
-    if (!quenda_test::ttys0_namespace_unavailable().empty())
-        GTEST_SKIP() << "no private mount namespace here: " << quenda_test::ttys0_namespace_unavailable();
+    if (!quenda_ns::ttys0_namespace_unavailable().empty())
+        GTEST_SKIP() << "no private mount namespace here: " << quenda_ns::ttys0_namespace_unavailable();
     PseudoTerminal pty;
     ASSERT_TRUE(pty.ok());
-    pid_t child = quenda_test::fork_with_ttys0(pty.slave_path(), [] {
+    pid_t child = quenda_ns::fork_with_ttys0(pty.slave_path(), [] {
         int fd = open("/dev/ttyS0", O_RDWR | O_NOCTTY);
         if (fd < 0) return 1;
         bool ok = write(fd, "ping", 4) == 4;
@@ -26,7 +26,7 @@ TEST(Ttys0Namespace, OpeningTtyS0ReachesThePseudoTerminal) {
     });
     ASSERT_GT(child, 0);
     EXPECT_EQ("ping", pty.read_exactly(4));
-    int status = quenda_test::wait_for_child(child);
+    int status = quenda_ns::wait_for_child(child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(0, WEXITSTATUS(status));
 }

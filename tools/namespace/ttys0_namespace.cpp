@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace quenda_test {
+namespace quenda_ns {
 namespace {
 
 constexpr const char* kTarget = "/dev/ttyS0";
@@ -112,4 +112,4 @@ int wait_for_child(pid_t pid) {
     return status;
 }
 
-}  // namespace quenda_test
+}  // namespace quenda_ns

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace quenda_test {
+namespace quenda_ns {
 
 // Empty when a namespace with the bind can be made here; otherwise why not
 // (for GTEST_SKIP). Probed once, in a throw-away child.
@@ -37,6 +37,6 @@ int wait_for_child(pid_t pid);
 // by other means). Empty on success, otherwise what failed.
 std::string enter_ttys0_namespace(const std::string& slave_path);
 
-}  // namespace quenda_test
+}  // namespace quenda_ns
 
 #endif
