@@ -1,0 +1,42 @@
+// Runs code in a child process that sees a pseudo-terminal's slave at
+// "/dev/ttyS0", so that the library opens "/dev/ttyS0" exactly as it would on
+// a real machine. The bind lives in a private mount namespace of the child:
+// the machine's own /dev/ttyS0 is never opened.
+#ifndef QUENDA_TESTS_TTYS0_NAMESPACE_H
+#define QUENDA_TESTS_TTYS0_NAMESPACE_H
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quenda_ns {
+
+// Empty when a namespace with the bind can be made here; otherwise why not
+// (for GTEST_SKIP). Probed once, in a throw-away child.
+const std::string& ttys0_namespace_unavailable();
+
+// Forks; the child enters a private mount namespace (as root: a mount
+// namespace; otherwise a user namespace too), binds `slave_path` over
+// /dev/ttyS0, runs `body` and exits with its result. Returns the child's pid
+// (-1 when fork failed). A child that cannot set up the namespace exits with
+// kNamespaceSetupFailed.
+inline constexpr int kNamespaceSetupFailed = 125;
+pid_t fork_with_ttys0(const std::string& slave_path, const std::function<int()>& body);
+
+// The same, exec'ing `argv` in the child with the given descriptors as its
+// standard input and output (-1: inherit).
+pid_t spawn_with_ttys0(const std::string& slave_path, const std::vector<std::string>& argv, int stdin_fd,
+                       int stdout_fd);
+
+// Waits for the child; its raw wait status.
+int wait_for_child(pid_t pid);
+
+// Sets up the namespace in the calling process (for a child that was forked
+// by other means). Empty on success, otherwise what failed.
+std::string enter_ttys0_namespace(const std::string& slave_path);
+
+}  // namespace quenda_ns
+
+#endif
