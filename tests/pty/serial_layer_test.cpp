@@ -244,6 +244,32 @@ TEST_F(SerialLayerTest, FlushesSucceedAndCloseHangsUpTheLine) {
     EXPECT_TRUE(pty_.wait_for_hangup());
 }
 
+// Bytes already handed to the other end are its to read, even when it reads
+// them only after the close.
+TEST_F(SerialLayerTest, TransmitFlushAndCloseLoseNothingTheOtherEndHasNotReadYet) {
+    open();
+    const unsigned char data[] = {0x1B, 0x69, 0x03};
+    ASSERT_EQ(3, v24Write(port_, data, sizeof data));
+    EXPECT_EQ(0, v24FlushRxQueue(port_));
+    EXPECT_EQ(0, v24FlushTxQueue(port_));
+    EXPECT_EQ(0, v24ClosePort(port_));
+    port_ = nullptr;
+    EXPECT_EQ(std::string("\x1B\x69\x03"), pty_.read_exactly(3));
+}
+
+TEST_F(SerialLayerTest, ReceiveFlushDiscardsWhatArrivedBefore) {
+    open();
+    ASSERT_EQ(0, v24SetTimeouts(port_, 1));
+    ASSERT_TRUE(pty_.write("Xstale"));
+    // The line takes in one write of the other end at once: once its first
+    // byte can be read, the rest is waiting too.
+    unsigned char buf[8] = {0};
+    ASSERT_EQ(1, v24Read(port_, buf, 1));
+    EXPECT_EQ('X', buf[0]);
+    EXPECT_EQ(0, v24FlushRxQueue(port_));
+    EXPECT_EQ(0, v24Read(port_, buf, sizeof buf));
+}
+
 TEST(SerialLayerBadInput, RefusesWhatIsNotAnOpenTerminal) {
     EXPECT_EQ(nullptr, v24OpenPort(nullptr, V24_STANDARD));
     EXPECT_EQ(nullptr, v24OpenPort("/nonexistent/ttyS0", V24_STANDARD));
