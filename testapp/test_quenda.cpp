@@ -201,6 +201,14 @@ int main() {
         return read_ok;
     };
 
+    // The row of a table of options that serves this option, or null.
+    auto find_row = [](const auto& table, unsigned wanted) {
+        for (const auto& row : table) {
+            if (row.option == wanted) return &row;
+        }
+        return static_cast<decltype(&table[0])>(nullptr);
+    };
+
     unsigned option = 0;
     while (option != 99) {
         int answer = 0;
@@ -208,26 +216,21 @@ int main() {
         option = static_cast<unsigned>(answer);  // negative numbers count as large ones
         if (option == 99 || option == 0 || option > 34) continue;
 
-        bool done = false;
-        for (const SettingOption& s : kSettings) {
-            if (s.option != option) continue;
-            if (!ask_number(s.prompt, *s.value)) return 0;
-            show_error(s.call(*s.value));
-            done = true;
+        if (const SettingOption* s = find_row(kSettings, option)) {
+            if (!ask_number(s->prompt, *s->value)) return 0;
+            show_error(s->call(*s->value));
+            continue;
         }
-        for (const QueryOption& q : kQueries) {
-            if (q.option != option) continue;
-            show_error(q.call());
-            done = true;
+        if (const QueryOption* q = find_row(kQueries, option)) {
+            show_error(q->call());
+            continue;
         }
-        for (const BarcodeOption& b : kBarcodes) {
-            if (b.option != option) continue;
+        if (const BarcodeOption* b = find_row(kBarcodes, option)) {
             std::vector<char> text(256);
-            if (!ask_word(b.prompt, "%254s", text.data())) return 0;
-            show_error(b.call(text.data()));
-            done = true;
+            if (!ask_word(b->prompt, "%254s", text.data())) return 0;
+            show_error(b->call(text.data()));
+            continue;
         }
-        if (done) continue;
 
         switch (option) {
             case 1: {
