@@ -65,8 +65,10 @@ int abandon_open(int code) {
         g_parallel_holding = quenda::kParListRead;
         ieee1284_close(quenda::the_port());
     }
-    g_parallel_holding = quenda::kParNothing;
-    quenda::free_port_list();
+    if (g_parallel_holding >= quenda::kParListRead) {
+        g_parallel_holding = quenda::kParNothing;
+        quenda::free_port_list();
+    }
     return code;
 }
 

@@ -38,3 +38,21 @@ QUENDA_TWIN(int, EnableRetractableFcn, HabilitaPresenterRetratil, (int Flag), (F
 QUENDA_TWIN(int, ConfigureRetractableFcn, ProgramaPresenterRetratil, (int Timeout), (Timeout))
 
 // Barcodes
+QUENDA_TWIN(int, ConfigureBarcode, ConfiguraCodigoBarras,
+            (int Height, int Width, int CharPosition, int Font, int Margin),
+            (Height, Width, CharPosition, Font, Margin))
+QUENDA_TWIN(int, Print_UPCA_Barcode, ImprimeCodigoBarrasUPCA, (char* Code), (Code))
+QUENDA_TWIN(int, Print_UPCE_Barcode, ImprimeCodigoBarrasUPCE, (char* Code), (Code))
+QUENDA_TWIN(int, Print_EAN13_Barcode, ImprimeCodigoBarrasEAN13, (char* Code), (Code))
+QUENDA_TWIN(int, Print_EAN8_Barcode, ImprimeCodigoBarrasEAN8, (char* Code), (Code))
+QUENDA_TWIN(int, Print_CODE39_Barcode, ImprimeCodigoBarrasCODE39, (char* Code), (Code))
+QUENDA_TWIN(int, Print_ITF_Barcode, ImprimeCodigoBarrasITF, (char* Code), (Code))
+QUENDA_TWIN(int, Print_CODABAR_Barcode, ImprimeCodigoBarrasCODABAR, (char* Code), (Code))
+QUENDA_TWIN(int, Print_CODE93_Barcode, ImprimeCodigoBarrasCODE93, (char* Code), (Code))
+QUENDA_TWIN(int, Print_CODE128_Barcode, ImprimeCodigoBarrasCODE128, (char* Code), (Code))
+QUENDA_TWIN(int, Print_ISBN_Barcode, ImprimeCodigoBarrasISBN, (char* Code), (Code))
+QUENDA_TWIN(int, Print_MSI_Barcode, ImprimeCodigoBarrasMSI, (char* Code), (Code))
+QUENDA_TWIN(int, Print_PLESSEY_Barcode, ImprimeCodigoBarrasPLESSEY, (char* Code), (Code))
+QUENDA_TWIN(int, Print_PDF417_Barcode, ImprimeCodigoBarrasPDF417,
+            (int ECC, int Height, int Width, int Columns, char* Code),
+            (ECC, Height, Width, Columns, Code))
