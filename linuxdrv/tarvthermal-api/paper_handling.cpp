@@ -6,6 +6,7 @@
 namespace {
 
 using quenda::Piece;
+using quenda::piece;
 
 enum class Value { kChoosesCommand, kFollowsAsByte };
 
@@ -27,11 +28,6 @@ constexpr char kLongSlipOn[] = {0x1B, 0x2E, 0x01};
 constexpr char kPresenterOff[] = {0x1B, 0x70, 0x00};
 constexpr char kPresenterOn[] = {0x1B, 0x70, 0x01};
 constexpr char kPresenterTimeout[] = {0x1B, 0x73};
-
-template <int N>
-constexpr Piece piece(const char (&bytes)[N]) {
-    return {bytes, N};
-}
 
 enum Operation { kCut, kSlipLines, kLongSlip, kRetractablePresenter, kRetractableTimeout, kOperations };
 

@@ -12,11 +12,7 @@
 namespace {
 
 using quenda::Piece;
-
-template <int N>
-constexpr Piece piece(const char (&bytes)[N]) {
-    return {bytes, N};
-}
+using quenda::piece;
 
 constexpr char kDocumentModeOn[] = {0x1B, 0x7E, 0x31};
 constexpr char kDocumentModeOff[] = {0x1B, 0x7E, 0x30};

@@ -8,11 +8,7 @@
 namespace {
 
 using quenda::Piece;
-
-template <int N>
-constexpr Piece piece(const char (&bytes)[N]) {
-    return {bytes, N};
-}
+using quenda::piece;
 
 // The trailing zero of the condensed-letters command belongs to it.
 constexpr char kCondensedLetters[] = {0x1B, 0x0F, 0x00};
