@@ -46,6 +46,12 @@ ZintInput zint_input(const Barcode& b) {
         std::string d;
         for (char c : b.data)
             if (c != '-' && c != ' ') d += c;
+        // Without its check digit an ISBN is printed as the EAN-13 it
+        // stands for, check digit added: 12 digits as they are, 9 digits
+        // (ISBN-10) behind the prefix 978.
+        const bool all_digits = d.find_first_not_of("0123456789") == std::string::npos;
+        if (all_digits && d.size() == 12) return {BARCODE_EANX, 0, d};
+        if (all_digits && d.size() == 9) return {BARCODE_EANX, 0, "978" + d};
         return {BARCODE_ISBNX, 0, d};
     }
     case Symbology::msi: return {BARCODE_MSI_PLESSEY, 1, b.data};
