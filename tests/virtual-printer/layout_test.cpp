@@ -68,7 +68,7 @@ TEST(Layout, StylesSetLetterWidthAndWrapAtThePaperEdge) {
 }
 
 TEST(Layout, StyleChangesStartNewRunsAtTheRightPlace) {
-    const auto pages = pages_of(std::string("ab\x1B\x45" "cd\x1B\x34\x1B\x2D\x01" "e\x12\x1B\x46\x1B\x35\x1B\x2D\x00" "f", 23));
+    const auto pages = pages_of(std::string("ab\x1B\x45" "cd\x1B\x34\x1B\x2D\x01" "e\x12\x1B\x46\x1B\x35\x1B\x2D\x00" "f", 21));
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0].items,
               std::vector<PageItem>{line({run(0, U"ab"), run(24, U"cd", {.emphasized = true}),
