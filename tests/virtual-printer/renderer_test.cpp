@@ -218,3 +218,34 @@ TEST(Renderer, DataTheSymbologyCannotTakeGivesAMarkedBoxNotACrash) {
 
 }  // namespace
 }  // namespace quenda::vprinter
+
+namespace quenda::vprinter {
+namespace {
+
+TEST(RenderProgram, WritesPagesAndTranscriptFromAFile) {
+    const fs::path dir = fresh_dir("program");
+    const fs::path input = dir / "job.bin";
+    {
+        std::ofstream(input, std::ios::binary) << std::string("Hi\n\x1B\x77" "doc\x1B\x7E\x31\x00" "X\r\x1B\x7E\x30", 17);
+    }
+    const std::string out = run(std::string(QUENDA_VPRINTER_PROGRAM) + " render --out '" + (dir / "out").string() +
+                                "' --input '" + input.string() + "' codepage=latin1; echo rc=$?");
+    EXPECT_EQ(out, "3 page(s), 8 transcript line(s) in " + (dir / "out").string() + "\nrc=0\n");
+    for (const char* f : {"page-001.png", "page-002.png", "document-001.png"})
+        EXPECT_EQ(read_png(dir / "out" / f).width, kPaperWidthDots) << f;
+    std::ifstream t(dir / "out" / "transcript.txt");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(t, l);) lines.push_back(l);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "text \"Hi\"", "0A  line feed", "1B 77  full cut", "text \"doc\"",
+                         "1B 7E 31 00  document mode on, printing on the document", "text \"X\"",
+                         "0D  carriage return", "1B 7E 30  document mode off"}));
+}
+
+TEST(RenderProgram, RefusesAnUnknownSetting) {
+    const std::string out = run(std::string(QUENDA_VPRINTER_PROGRAM) + " render --out /nonexistent drawer=ajar 2>&1 </dev/null; echo rc=$?");
+    EXPECT_EQ(out, "render: unknown value \"ajar\" for drawer (open, closed)\nrc=2\n");
+}
+
+}  // namespace
+}  // namespace quenda::vprinter
