@@ -10,10 +10,10 @@ constexpr uint8_t GS = 0x1D;
 
 bool is_text_byte(uint8_t b) { return (b >= 0x20 && b <= 0x7E) || b >= 0x80; }
 
-std::vector<CommandSpec> build_table() {
+std::vector<CommandEntry> build_table() {
     using P = Payload;
     using C = CommandId;
-    std::vector<CommandSpec> t = {
+    std::vector<CommandEntry> t = {
         {{0x0A}, 1, P::none, C::line_feed, {}},
         {{0x0D}, 1, P::none, C::carriage_return, {}},
         {{0x03}, 1, P::none, C::end_of_job, {}},
@@ -63,8 +63,8 @@ std::vector<CommandSpec> build_table() {
 
 }  // namespace
 
-const std::vector<CommandSpec>& command_table() {
-    static const std::vector<CommandSpec> table = build_table();
+const std::vector<CommandEntry>& command_table() {
+    static const std::vector<CommandEntry> table = build_table();
     return table;
 }
 
@@ -81,7 +81,7 @@ void CommandDecoder::finish(const Sink& sink) {
         c.id = CommandId::incomplete;
         c.bytes = std::move(pending_);
         pending_.clear();
-        spec_ = nullptr;
+        entry_ = nullptr;
         sink(c);
     }
 }
@@ -96,9 +96,9 @@ void CommandDecoder::flush_text(const Sink& sink) {
 }
 
 bool CommandDecoder::payload_complete() const {
-    const size_t have = pending_.size() - spec_->prefix_length;
-    const uint8_t* p = pending_.data() + spec_->prefix_length;
-    switch (spec_->payload) {
+    const size_t have = pending_.size() - entry_->prefix_length;
+    const uint8_t* p = pending_.data() + entry_->prefix_length;
+    switch (entry_->payload) {
     case Payload::none:
     case Payload::optional_zero:
         return true;
@@ -130,24 +130,24 @@ void CommandDecoder::take(uint8_t byte, const Sink& sink) {
             return;
         }
     }
-    if (spec_ == nullptr && pending_.empty() && is_text_byte(byte)) {
+    if (entry_ == nullptr && pending_.empty() && is_text_byte(byte)) {
         text_.push_back(byte);
         return;
     }
     flush_text(sink);
     pending_.push_back(byte);
 
-    if (spec_ == nullptr) {
+    if (entry_ == nullptr) {
         bool longer_possible = false;
-        for (const CommandSpec& s : command_table()) {
+        for (const CommandEntry& s : command_table()) {
             if (s.prefix_length < pending_.size()) continue;
             if (!std::equal(pending_.begin(), pending_.end(), s.prefix)) continue;
             if (s.prefix_length == pending_.size())
-                spec_ = &s;
+                entry_ = &s;
             else
                 longer_possible = true;
         }
-        if (spec_ == nullptr) {
+        if (entry_ == nullptr) {
             if (longer_possible) return;
             // No command starts this way. An ESC or GS sequence is dropped
             // whole; a lone control byte is dropped alone and what followed
@@ -168,27 +168,27 @@ void CommandDecoder::take(uint8_t byte, const Sink& sink) {
         }
     }
 
-    if (spec_->payload == Payload::zero_terminated &&
-        pending_.size() - spec_->prefix_length > kMaxTerminatedBarcodeData &&
+    if (entry_->payload == Payload::zero_terminated &&
+        pending_.size() - entry_->prefix_length > kMaxTerminatedBarcodeData &&
         pending_.back() != 0x00) {
         Command c;
         c.id = CommandId::overlong;
         c.bytes = std::move(pending_);
-        c.spec = spec_;
+        c.entry = entry_;
         pending_.clear();
-        spec_ = nullptr;
+        entry_ = nullptr;
         sink(c);
         return;
     }
     if (!payload_complete()) return;
 
     Command c;
-    c.id = spec_->id;
+    c.id = entry_->id;
     c.bytes = std::move(pending_);
-    c.spec = spec_;
+    c.entry = entry_;
     pending_.clear();
-    optional_zero_ = spec_->payload == Payload::optional_zero;
-    spec_ = nullptr;
+    optional_zero_ = entry_->payload == Payload::optional_zero;
+    entry_ = nullptr;
     sink(c);
 }
 

@@ -45,7 +45,7 @@ enum class Payload {
     pdf417_block,     // six bytes, the last two a length, then that many bytes
 };
 
-struct CommandSpec {
+struct CommandEntry {
     uint8_t prefix[3];
     uint8_t prefix_length;
     Payload payload;
@@ -55,17 +55,17 @@ struct CommandSpec {
 
 // The whole command table, in no particular order. No prefix is a proper
 // prefix of another.
-const std::vector<CommandSpec>& command_table();
+const std::vector<CommandEntry>& command_table();
 
 struct Command {
     CommandId id = CommandId::unknown;
     std::vector<uint8_t> bytes;           // every byte, prefix included
-    const CommandSpec* spec = nullptr;    // null for text, unknown, incomplete
+    const CommandEntry* entry = nullptr;    // null for text, unknown, incomplete
 
     // The bytes after the prefix: parameters and data.
     const uint8_t* payload() const { return bytes.data() + prefix_length(); }
     size_t payload_size() const { return bytes.size() - prefix_length(); }
-    size_t prefix_length() const { return spec ? spec->prefix_length : 0; }
+    size_t prefix_length() const { return entry ? entry->prefix_length : 0; }
 };
 
 // Longest barcode data kept for the terminated form; longer is dropped.
@@ -87,7 +87,7 @@ private:
     bool payload_complete() const;
 
     std::vector<uint8_t> pending_;        // the command in progress
-    const CommandSpec* spec_ = nullptr;   // its table entry once known
+    const CommandEntry* entry_ = nullptr;   // its table entry once known
     std::vector<uint8_t> text_;           // the text run of this feed
     bool optional_zero_ = false;          // last command may take a 00
 };

@@ -145,10 +145,10 @@ void PrinterCore::Impl::apply(const Command& c) {
         barcode.margin_dots = std::min(p[0] + 256 * p[1], kPaperWidthDots - 1);
         break;
     case CommandId::barcode_terminated:
-        print_barcode(Barcode{*c.spec->symbology, std::string(p, p + n - 1), {}, {}});
+        print_barcode(Barcode{*c.entry->symbology, std::string(p, p + n - 1), {}, {}});
         break;
     case CommandId::barcode_counted:
-        print_barcode(Barcode{*c.spec->symbology, std::string(p + 1, p + n), {}, {}});
+        print_barcode(Barcode{*c.entry->symbology, std::string(p + 1, p + n), {}, {}});
         break;
     case CommandId::pdf417:
         print_barcode(Barcode{Symbology::pdf417, std::string(p + 6, p + n), {},

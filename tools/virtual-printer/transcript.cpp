@@ -109,17 +109,17 @@ std::string describe_command(const Command& c) {
                std::to_string(columns) + " columns:" + cols;
     }
     case CommandId::barcode_terminated:
-        return prefix + " " + quote_bytes(p, n - 1) + " 00  " + symbology_name(*c.spec->symbology);
+        return prefix + " " + quote_bytes(p, n - 1) + " 00  " + symbology_name(*c.entry->symbology);
     case CommandId::barcode_counted:
         return prefix + " " + hex_bytes(p, 1) + " " + quote_bytes(p + 1, n - 1) + "  " +
-               symbology_name(*c.spec->symbology);
+               symbology_name(*c.entry->symbology);
     case CommandId::pdf417:
         return prefix + " " + hex_bytes(p, 6) + " " + quote_bytes(p + 6, n - 6) +
                "  PDF417 ecc " + std::to_string(p[0]) + ", height " + std::to_string(p[1]) +
                ", width " + std::to_string(p[2]) + ", columns " + std::to_string(p[3]);
     case CommandId::overlong:
         return prefix + " ... (" + std::to_string(n) + " bytes)  " +
-               symbology_name(*c.spec->symbology) + " data too long, dropped";
+               symbology_name(*c.entry->symbology) + " data too long, dropped";
     case CommandId::incomplete: {
         const size_t shown = std::min(c.bytes.size(), kMaxHexShown);
         std::string s = hex_bytes(c.bytes.data(), shown);
