@@ -3,15 +3,14 @@
 // status.
 #pragma once
 
-#include <string>
-#include <vector>
+#include <span>
 
 namespace quenda::vprinter {
 
 // run [state options] [--out DIR] [--control PATH] [--parallel] -- PROGRAM ARGS...
-int run_command(const std::vector<std::string>& args);
+int run_command(std::span<char* const> args);
 
 // set [--control PATH] KEY=VALUE...
-int set_command(const std::vector<std::string>& args);
+int set_command(std::span<char* const> args);
 
 }  // namespace quenda::vprinter

@@ -2,13 +2,16 @@
 // that a `run` is serving, through its control socket.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "control_channel.h"
 #include "front_commands.h"
 
 namespace quenda::vprinter {
 
-int set_command(const std::vector<std::string>& args) {
+int set_command(std::span<char* const> raw) {
+    const std::vector<std::string> args(raw.begin(), raw.end());
     std::string path;
     std::vector<std::string> assignments;
     for (std::size_t i = 0; i < args.size(); ++i) {
