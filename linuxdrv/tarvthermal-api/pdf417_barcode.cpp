@@ -1,0 +1,37 @@
+// The PDF417 symbol: the printer encodes the raw text itself, from a 6-byte
+// parameter block that carries the four numbers and the text's length.
+#include <cstddef>
+
+#include "argument_ranges.h"
+#include "text_length.h"
+#include "piece_sender.h"
+#include "quenda.h"
+
+namespace {
+
+// The block holds the length in two bytes.
+constexpr std::size_t kLongestText = 0xFFFF;
+
+}  // namespace
+
+int ImprimeCodigoBarrasPDF417(int iCorrecaoErros, int iAltura, int iLargura, int iColunas, char* cCodigo) {
+    if (Tarv_PrinterState == 0) return 0;
+    if (!quenda::all_in_range({{iCorrecaoErros, 0, 8}, {iAltura, 1, 8}, {iLargura, 1, 4}, {iColunas, 0, 30}})) {
+        return -2;
+    }
+    if (cCodigo == nullptr) return -2;
+    // A longer text would go out under a length that differs from the bytes
+    // that follow it.
+    const std::size_t length = quenda::bounded_text_length(cCodigo, kLongestText);
+    if (length > kLongestText) return -2;
+
+    const char block[6] = {
+        static_cast<char>(iCorrecaoErros), static_cast<char>(iAltura),     static_cast<char>(iLargura),
+        static_cast<char>(iColunas),       static_cast<char>(length & 0xFF), static_cast<char>(length >> 8),
+    };
+    return quenda::sent_result(quenda::send_pieces({
+        {"\x1D\x6B\x80", 3},  // GS k, symbology 80
+        {block, 6},
+        {cCodigo, static_cast<int>(length)},
+    }));
+}
