@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
         {"Codabar", Print_CODABAR_Barcode, "A40156B"},
         {"Code 93", Print_CODE93_Barcode, "CODE93"},
         {"Code 128", Print_CODE128_Barcode, "Quenda-128"},
-        {"ISBN", Print_ISBN_Barcode, "978030640615"},
+        {"ISBN", Print_ISBN_Barcode, "0-306-40615-2"},
         {"MSI", Print_MSI_Barcode, "1234567"},
         {"Plessey", Print_PLESSEY_Barcode, "12AB"},
     };
