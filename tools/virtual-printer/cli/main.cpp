@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <span>
 
+#include "front_commands.h"
 #include "subcommands.h"
 
 namespace {
@@ -12,6 +13,8 @@ using quenda::vprinter::cli::Subcommand;
 constexpr Subcommand kSubcommands[] = {
     {"render", "render --out DIR [--input FILE] [KEY=VALUE ...]: print a captured byte stream",
      quenda::vprinter::cli::run_render},
+    {"run", "run [STATE OPTIONS] [--out DIR] [--parallel] -- PROGRAM ARGS...: PROGRAM prints on /dev/ttyS0", quenda::vprinter::run_command},
+    {"set", "set [--control PATH] KEY=VALUE...: change the state of the printer a run serves", quenda::vprinter::set_command},
 };
 
 int usage(std::FILE* to) {
