@@ -16,10 +16,26 @@ QUENDA_TWIN(int, SetPaperWidth, AjustaLarguraPapel, (int width), (width))
 QUENDA_TWIN(int, SelectPrintQuality, SelecionaQualidadeImpressao, (int quality), (quality))
 
 // Text and raw transmission
+QUENDA_TWIN(int, FormatTX, FormataTX,
+            (char* BufTX, short LetterType, short Italic, short Underlined, short Expanded, short Emphasized),
+            (BufTX, LetterType, Italic, Underlined, Expanded, Emphasized))
+QUENDA_TWIN(int, CommandTX, ComandoTX, (char* BufTrans, short BufTransSize), (BufTrans, BufTransSize))
+QUENDA_TWIN(int, GraphicChar, CaracterGrafico, (char* Character, int CharacterSize), (Character, CharacterSize))
 
 // Status queries and document authentication
+QUENDA_TWIN(unsigned int, Read_Status, Le_Status, (void), ())
+QUENDA_TWIN(int, CheckDocInserted, DocumentInserted, (void), ())
+QUENDA_TWIN(int, AuthenticateDoc, AutenticaDoc, (char* String, int Timeout), (String, Timeout))
+QUENDA_TWIN(int, ReadDrawerStatus, Le_Status_Gaveta, (void), ())
+QUENDA_TWIN(int, CheckPaperInPresenter, VerificaPapelPresenter, (void), ())
+QUENDA_TWIN(void, WaitPrinting, EsperaImpressao, (void), ())
 
 // Paper handling
+QUENDA_TWIN(int, CutPaper, AcionaGuilhotina, (int Mode), (Mode))
+QUENDA_TWIN(int, ConfigSlipSize, ConfiguraTamanhoExtrato, (int Lines), (Lines))
+QUENDA_TWIN(int, EnableLongSlip, HabilitaExtratoLongo, (int Enable), (Enable))
+QUENDA_TWIN(int, EnableRetractableFcn, HabilitaPresenterRetratil, (int Flag), (Flag))
+QUENDA_TWIN(int, ConfigureRetractableFcn, ProgramaPresenterRetratil, (int Timeout), (Timeout))
 
 // Barcodes
 QUENDA_TWIN(int, ConfigureBarcode, ConfiguraCodigoBarras,

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstddef>
 
-#include "barcode_text.h"
+#include "text_length.h"
 #include "piece_sender.h"
 #include "quenda.h"
 
@@ -108,7 +108,7 @@ int print_linear(Symbology symbology, const char* text) {
     if (text == nullptr) return -2;
     const SymbologyRule& rule = kRules[symbology];
     const std::size_t longest = longest_text(rule);
-    const std::size_t length = quenda::barcode_text_length(text, longest);
+    const std::size_t length = quenda::bounded_text_length(text, longest);
     if (length > longest) return -2;
     if (!follows_rule(rule, reinterpret_cast<const unsigned char*>(text), length)) return -2;
 

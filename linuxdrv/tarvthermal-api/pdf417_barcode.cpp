@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "argument_ranges.h"
-#include "barcode_text.h"
+#include "text_length.h"
 #include "piece_sender.h"
 #include "quenda.h"
 
@@ -22,7 +22,7 @@ int ImprimeCodigoBarrasPDF417(int iCorrecaoErros, int iAltura, int iLargura, int
     if (cCodigo == nullptr) return -2;
     // A longer text would go out under a length that differs from the bytes
     // that follow it.
-    const std::size_t length = quenda::barcode_text_length(cCodigo, kLongestText);
+    const std::size_t length = quenda::bounded_text_length(cCodigo, kLongestText);
     if (length > kLongestText) return -2;
 
     const char block[6] = {

@@ -13,6 +13,12 @@ struct Piece {
     int count;
 };
 
+// A command held in a byte array, as one piece of the array's length.
+template <int N>
+constexpr Piece piece(const char (&bytes)[N]) {
+    return {bytes, N};
+}
+
 // Hands each piece, in order, to the port link as one write. Stops at the
 // first write the link refuses. True when every piece was accepted.
 bool send_pieces(const Piece* pieces, std::size_t n);

@@ -112,6 +112,7 @@ TEST_F(EndToEndTest, ASecondOpenOfABadNameClosesTheFirstPort) {
         if (InitializePort(name("/dev/ttyS0")) != 1) return 10;
         if (InitializePort(name("/DEV/TTYS0")) != 0) return 11;
         if (Tarv_PrinterState != 0 || Tarv_SerPort != nullptr) return 12;
+        if (FormatTX(name("text"), 0, 0, 0, 0, 0) != 0) return 16;
         if (ClosePort() != 0) return 13;
         if (write(ready_fd, "d", 1) != 1) return 14;
         for (;;) pause();  // alive, so that only the library can have closed the line

@@ -94,6 +94,7 @@ TEST_F(DriverTest, ReopenWithABadNameClosesTheFirstPortAndLeavesTheDriverClosed)
     EXPECT_EQ(nullptr, Tarv_SerPort);
     EXPECT_TRUE(default_dispositions());
     fake::v24().calls.clear();
+    EXPECT_EQ(0, FormatTX(name("text"), 0, 0, 0, 0, 0));  // no write to a null or freed handle
     EXPECT_EQ(0, ClosePort());
     EXPECT_EQ(0, ConfigPrinterModel(1));
     EXPECT_EQ(Calls{}, fake::v24().calls);

@@ -1,0 +1,139 @@
+// The status read, the document, drawer and presenter queries, the document
+// authentication and the wait for the end of printing.
+#include <time.h>
+
+#include <cerrno>
+#include <iterator>
+
+#include "piece_sender.h"
+#include "quenda.h"
+#include "text_length.h"
+
+namespace {
+
+using quenda::Piece;
+using quenda::piece;
+
+constexpr char kDocumentModeOn[] = {0x1B, 0x7E, 0x31};
+constexpr char kDocumentModeOff[] = {0x1B, 0x7E, 0x30};
+constexpr char kDrawerModeOn[] = {0x1B, 0x62, 0x01};
+constexpr char kDrawerModeOff[] = {0x1B, 0x62, 0x00};
+constexpr char kPresenterModeOn[] = {0x1B, 0x4C};
+constexpr char kPresenterModeOff[] = {0x1B, 0x4D};
+// Document mode for printing: the query's command followed by a zero byte.
+constexpr char kDocumentPrintOn[] = {0x1B, 0x7E, 0x31, 0x00};
+constexpr char kCarriageReturn[] = {0x0D};
+
+constexpr int kMicrosecondsPerSecond = 1000000;
+constexpr int kNanosecondsPerMicrosecond = 1000;
+// The authentication polls once for every 20 ms of its time-out.
+constexpr int kMillisecondsPerPoll = 20;
+
+// A query switches the printer into a reporting mode, reads the status after
+// each wait (only the last reading counts), switches the mode off and
+// translates the status code.
+struct Query {
+    Piece mode_on;
+    int readings;
+    int waits_microseconds[2];
+    Piece mode_off;
+    int on_5_or_48;    // serial 5 and parallel 48 mean the same
+    int on_24_or_144;  // likewise serial 24 and parallel 144
+    int on_other;
+};
+
+constexpr Query kDocumentQuery{piece(kDocumentModeOn), 1, {20, 0}, piece(kDocumentModeOff), 1, 1, 0};
+constexpr Query kDrawerQuery{piece(kDrawerModeOn), 1, {125000, 0}, piece(kDrawerModeOff), 2, 1, 0};
+// The first reading settles the presenter's report; its value is dropped.
+constexpr Query kPresenterQuery{piece(kPresenterModeOn), 2, {50000, 75000}, piece(kPresenterModeOff), 2, 1, 3};
+
+timespec monotonic_now() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now;
+}
+
+timespec after(timespec start, int microseconds) {
+    start.tv_sec += microseconds / kMicrosecondsPerSecond;
+    start.tv_nsec += static_cast<long>(microseconds % kMicrosecondsPerSecond) * kNanosecondsPerMicrosecond;
+    if (start.tv_nsec >= 1000000000L) {
+        start.tv_nsec -= 1000000000L;
+        ++start.tv_sec;
+    }
+    return start;
+}
+
+// Sleeps to an absolute deadline, so that an interrupted sleep resumes
+// without stretching or cutting the wait.
+void sleep_until(const timespec& deadline) {
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    }
+}
+
+void pause_microseconds(int microseconds) { sleep_until(after(monotonic_now(), microseconds)); }
+
+int meaning(const Query& query, int status) {
+    switch (status) {
+        case 5:
+        case 48: return query.on_5_or_48;
+        case 24:
+        case 144: return query.on_24_or_144;
+        default: return query.on_other;
+    }
+}
+
+int run_query(const Query& query) {
+    if (Tarv_PrinterState == 0) return 0;
+    if (!quenda::send_pieces({query.mode_on})) return 0;
+    int status = -2;
+    for (int i = 0; i < query.readings; ++i) {
+        pause_microseconds(query.waits_microseconds[i]);
+        status = static_cast<int>(Le_Status());
+    }
+    // The mode is switched off whatever the reading was.
+    if (!quenda::send_pieces({query.mode_off})) return 0;
+    return meaning(query, status);
+}
+
+// Polls the document query until a document is seen. Each poll starts
+// 20 ms after the previous one started, so the polls fill the time-out; a
+// poll that took longer is followed at once.
+bool await_document(int polls) {
+    timespec poll_start{};
+    for (int k = 0; k < polls; ++k) {
+        if (k > 0) sleep_until(after(poll_start, kMillisecondsPerPoll * 1000));
+        poll_start = monotonic_now();
+        // A poll that failed at a write counts as no document.
+        if (DocumentInserted() == 1) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+unsigned int Le_Status(void) {
+    if (Tarv_PrinterState == 0) return static_cast<unsigned int>(-2);
+    return static_cast<unsigned int>(Tarv_PortStatus());
+}
+
+int DocumentInserted(void) { return run_query(kDocumentQuery); }
+
+int AutenticaDoc(char* String, int Tempo) {
+    if (Tarv_PrinterState == 0) return 0;
+    int length = 0;
+    if (Tempo <= 0 || !quenda::text_length(String, &length)) return -2;
+    if (!await_document(Tempo / kMillisecondsPerPoll)) return 0;
+    // The poll that saw the document has switched document mode off again.
+    const Piece pieces[] = {piece(kDocumentPrintOn), {String, length}, piece(kCarriageReturn),
+                            piece(kDocumentModeOff)};
+    return quenda::sent_result(quenda::send_pieces(pieces, std::size(pieces)));
+}
+
+int Le_Status_Gaveta(void) { return run_query(kDrawerQuery); }
+
+int VerificaPapelPresenter(void) { return run_query(kPresenterQuery); }
+
+void EsperaImpressao(void) {
+    if (Tarv_PrinterState == 0 || Tarv_WaitForPrinter == 0) return;
+    Tarv_WaitPrinting(Tarv_PrinterModel);
+}

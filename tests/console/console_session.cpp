@@ -1,0 +1,161 @@
+#include "console_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "ttys0_namespace.h"
+
+namespace quenda_test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int remaining_ms(Clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// A console that has died must not take the test down with SIGPIPE.
+void ignore_sigpipe_once() {
+    static const bool done = [] {
+        signal(SIGPIPE, SIG_IGN);
+        return true;
+    }();
+    (void)done;
+}
+
+}  // namespace
+
+const char* console_program() { return QUENDA_TEST_QUENDA_PROGRAM; }
+
+const std::string& expected_menu() {
+    static const std::string menu = [] {
+        std::ifstream in(QUENDA_CONSOLE_EXPECTED_DIR "/menu.txt", std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        std::string s = text.str();
+        // The menu ends at "Your option: "; a final newline is the editor's.
+        if (!s.empty() && s.back() == '\n') s.pop_back();
+        return s;
+    }();
+    return menu;
+}
+
+ConsoleSession::ConsoleSession(const std::string& ttys0_slave) {
+    ignore_sigpipe_once();
+    int in[2], out[2];
+    if (pipe2(in, O_CLOEXEC) != 0) return;
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        close(in[0]);
+        close(in[1]);
+        return;
+    }
+    // The console gets the two pipe ends as its standard input and output and
+    // no other descriptor of this process (none of the pseudo-terminal's).
+    const int child_in = in[0], child_out = out[1];
+    std::function<int()> exec_console = [child_in, child_out] {
+        signal(SIGPIPE, SIG_DFL);
+        if (dup2(child_in, STDIN_FILENO) < 0 || dup2(child_out, STDOUT_FILENO) < 0) return 126;
+        close_range(3, ~0U, 0);
+        char* argv[] = {const_cast<char*>(console_program()), nullptr};
+        execv(argv[0], argv);
+        return 127;
+    };
+    if (ttys0_slave.empty()) {
+        pid_ = fork();
+        if (pid_ == 0) _exit(exec_console());
+    } else {
+        pid_ = quenda_ns::fork_with_ttys0(ttys0_slave, exec_console);
+    }
+    close(in[0]);
+    close(out[1]);
+    to_console_ = in[1];
+    from_console_ = out[0];
+    if (pid_ <= 0) {
+        pid_ = -1;
+        close_input();
+    }
+}
+
+ConsoleSession::~ConsoleSession() {
+    close_input();
+    if (pid_ > 0 && !reaped_) wait_exit();
+    if (from_console_ >= 0) close(from_console_);
+}
+
+bool ConsoleSession::send(const std::string& input) {
+    std::size_t done = 0;
+    while (done < input.size()) {
+        ssize_t n = write(to_console_, input.data() + done, input.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void ConsoleSession::close_input() {
+    if (to_console_ >= 0) close(to_console_);
+    to_console_ = -1;
+}
+
+bool ConsoleSession::read_some(int timeout_ms) {
+    if (eof_ || from_console_ < 0) {
+        eof_ = true;
+        return true;
+    }
+    pollfd p{from_console_, POLLIN, 0};
+    int rc = poll(&p, 1, timeout_ms);
+    if (rc < 0 && errno == EINTR) return true;
+    if (rc <= 0) return false;
+    char buf[4096];
+    ssize_t n = read(from_console_, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) return true;
+    if (n <= 0) {
+        eof_ = true;
+        return true;
+    }
+    output_.append(buf, static_cast<std::size_t>(n));
+    return true;
+}
+
+bool ConsoleSession::wait_for(const std::string& text, int timeout_ms) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        std::size_t at = output_.find(text, found_);
+        if (at != std::string::npos) {
+            found_ = at + text.size();
+            return true;
+        }
+        if (eof_) return false;
+        if (!read_some(remaining_ms(deadline))) return false;
+    }
+}
+
+bool ConsoleSession::read_to_end(int timeout_ms) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!eof_) {
+        if (!read_some(remaining_ms(deadline))) return false;
+    }
+    return true;
+}
+
+int ConsoleSession::wait_exit(int timeout_ms) {
+    if (pid_ <= 0 || reaped_) return -1;
+    bool ended = read_to_end(timeout_ms);
+    if (!ended) kill(pid_, SIGKILL);  // only our own child, by its pid
+    int status = quenda_ns::wait_for_child(pid_);
+    reaped_ = true;
+    return ended ? status : -1;
+}
+
+}  // namespace quenda_test

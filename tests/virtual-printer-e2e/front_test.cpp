@@ -1,0 +1,286 @@
+// The fronts with a scripted printer behind them and the real libquenda in
+// the program: bytes arrive in order over either link, status requests are
+// answered, the control socket changes the state while the program runs, and
+// the program's exit status comes back.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "control_channel.h"
+#include "local_socket.h"
+#include "run_front.h"
+#include "scripted_printer.h"
+#include "ttys0_namespace.h"
+
+namespace {
+
+using quenda::vprinter::ControlSession;
+using quenda::vprinter::RunOptions;
+using quenda_test::ScriptedPrinter;
+
+// Collects what the program writes on the standard output it shares with us.
+class CapturedStdout {
+public:
+    CapturedStdout() {
+        std::fflush(stdout);
+        file_ = std::tmpfile();
+        saved_ = dup(STDOUT_FILENO);
+        dup2(fileno(file_), STDOUT_FILENO);
+    }
+    std::string finish() {
+        std::fflush(stdout);
+        dup2(saved_, STDOUT_FILENO);
+        close(saved_);
+        std::string text;
+        std::rewind(file_);
+        int c;
+        while ((c = std::fgetc(file_)) != EOF) text.push_back(static_cast<char>(c));
+        std::fclose(file_);
+        return text;
+    }
+
+private:
+    std::FILE* file_ = nullptr;
+    int saved_ = -1;
+};
+
+class TempDir {
+public:
+    TempDir() {
+        char pattern[] = "/tmp/quenda-front-test-XXXXXX";
+        path_ = mkdtemp(pattern);
+    }
+    ~TempDir() {
+        unlink((path_ + "/control.sock").c_str());
+        rmdir(path_.c_str());
+    }
+    std::string control() const { return path_ + "/control.sock"; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+RunOptions options_for(const TempDir& dir, bool parallel, std::vector<std::string> program) {
+    RunOptions options;
+    options.control_path = dir.control();
+    options.out_dir = dir.path() + "/out";
+    options.parallel = parallel;
+    options.standin = QUENDA_TEST_STANDIN;
+    options.program = std::move(program);
+    return options;
+}
+
+bool serial_unavailable() { return !quenda_ns::ttys0_namespace_unavailable().empty(); }
+
+struct LinkCase {
+    const char* name;
+    bool parallel;
+    const char* device;
+    const char* change;       // sent over the control socket while running
+    const char* output;       // what the program prints
+    std::string wire;         // what the printer received
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+
+class FrontLinkTest : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(FrontLinkTest, BytesArriveInOrderAndStatusFollowsTheControlSocket) {
+    const LinkCase& c = GetParam();
+    if (!c.parallel && serial_unavailable())
+        GTEST_SKIP() << "no private mount namespace here: " << quenda_ns::ttys0_namespace_unavailable();
+    TempDir dir;
+    ScriptedPrinter printer;
+    std::string error;
+    CapturedStdout out;
+    int status = quenda::vprinter::run_on_virtual_printer(
+        options_for(dir, c.parallel, {QUENDA_TEST_PROBE, c.device, c.change}), printer, &error);
+    std::string printed = out.finish();
+    ASSERT_EQ(0, status) << error;
+    EXPECT_EQ(c.output, printed);
+    EXPECT_EQ(c.wire, printer.received);
+    EXPECT_EQ(dir.path() + "/out", printer.rendered_to);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothLinks, FrontLinkTest,
+    ::testing::Values(
+        // Serial: reply 01 reads 24, reply 02 reads 32; each read is 05 00.
+        LinkCase{"serial", false, "/dev/ttyS0", "reply=2", "status 24\nstatus 32\n",
+                 std::string("AB\x05\0\x05\0", 6)},
+        // Parallel: NACK|SELECT|NFAULT reads 144; with PERROR as well, 48.
+        // Nothing is sent for a status read there.
+        LinkCase{"parallel", true, "/dev/parport0", "lines=0x78", "status 144\nstatus 48\n", "AB"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Front, ARefusedChangeIsReportedToTheAskingProgram) {
+    TempDir dir;
+    ScriptedPrinter printer;
+    std::string error;
+    CapturedStdout out;
+    int status = quenda::vprinter::run_on_virtual_printer(
+        options_for(dir, true, {QUENDA_TEST_PROBE, "/dev/parport0", "colour=red"}), printer, &error);
+    out.finish();
+    EXPECT_EQ(4, status) << error;
+    EXPECT_EQ(std::vector<std::string>{"colour=red"}, printer.applied);
+}
+
+TEST(Front, TheProgramsExitStatusComesBack) {
+    struct Case {
+        const char* script;
+        int status;
+    };
+    for (const Case& c : {Case{"exit 0", 0}, Case{"exit 7", 7}, Case{"kill -TERM $$", 128 + SIGTERM}}) {
+        TempDir dir;
+        ScriptedPrinter printer;
+        std::string error;
+        EXPECT_EQ(c.status,
+                  quenda::vprinter::run_on_virtual_printer(options_for(dir, true, {"/bin/sh", "-c", c.script}),
+                                                           printer, &error))
+            << c.script << ": " << error;
+    }
+}
+
+TEST(Front, TheProgramSeesTheControlSocketAndNoStandinUnlessParallel) {
+    TempDir dir;
+    for (bool parallel : {false, true}) {
+        if (!parallel && serial_unavailable()) continue;
+        ScriptedPrinter printer;
+        std::string error;
+        CapturedStdout out;
+        int status = quenda::vprinter::run_on_virtual_printer(
+            options_for(dir, parallel,
+                        {"/bin/sh", "-c", "echo \"$QUENDA_VP_CONTROL\"; echo \"${QUENDA_VP_PARALLEL_SOCKET:+set}\""}),
+            printer, &error);
+        EXPECT_EQ(0, status) << error;
+        EXPECT_EQ(dir.control() + "\n" + (parallel ? "set\n" : "\n"), out.finish());
+    }
+}
+
+TEST(Front, SetUpFailuresAreReportedBeforeAnythingRuns) {
+    TempDir dir;
+    {
+        ScriptedPrinter printer;
+        RunOptions options = options_for(dir, true, {"/bin/true"});
+        options.assignments = {"reply=4", "colour=red"};
+        std::string error;
+        EXPECT_EQ(-1, quenda::vprinter::run_on_virtual_printer(options, printer, &error));
+        EXPECT_NE(std::string::npos, error.find("bad setting colour=red")) << error;
+        EXPECT_TRUE(printer.rendered_to.empty());
+    }
+    {
+        ScriptedPrinter printer;
+        std::string error;
+        EXPECT_EQ(-1, quenda::vprinter::run_on_virtual_printer(
+                          options_for(dir, true, {"/nonexistent/program"}), printer, &error));
+        EXPECT_NE(std::string::npos, error.find("cannot run /nonexistent/program")) << error;
+    }
+    {
+        ScriptedPrinter printer;
+        RunOptions options = options_for(dir, true, {"/bin/true"});
+        options.standin = dir.path() + "/missing.so";
+        std::string error;
+        EXPECT_EQ(-1, quenda::vprinter::run_on_virtual_printer(options, printer, &error));
+        EXPECT_NE(std::string::npos, error.find("no libieee1284 stand-in")) << error;
+    }
+    {
+        // A printer already serving that control socket is left alone.
+        std::string ignored;
+        auto live = quenda::vprinter::listen_local(dir.control(), &ignored);
+        ASSERT_TRUE(live.valid()) << ignored;
+        ScriptedPrinter printer;
+        std::string error;
+        EXPECT_EQ(-1, quenda::vprinter::run_on_virtual_printer(options_for(dir, true, {"/bin/true"}), printer,
+                                                               &error));
+        EXPECT_NE(std::string::npos, error.find("another virtual printer")) << error;
+    }
+}
+
+TEST(Front, ARenderingFailureIsNotReportedAsSuccess) {
+    TempDir dir;
+    ScriptedPrinter printer;
+    printer.render_fails = true;
+    std::string error;
+    EXPECT_EQ(-1, quenda::vprinter::run_on_virtual_printer(options_for(dir, true, {"/bin/true"}), printer, &error));
+    EXPECT_EQ("cannot render", error);
+}
+
+TEST(Standin, WithoutAVirtualPrinterTheParallelPortDoesNotOpen) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        unsetenv("QUENDA_VP_PARALLEL_SOCKET");
+        setenv("LD_PRELOAD", QUENDA_TEST_STANDIN, 1);
+        setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+        int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, STDOUT_FILENO);
+        execl(QUENDA_TEST_PROBE, QUENDA_TEST_PROBE, "/dev/parport0", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(3, WEXITSTATUS(status));  // InitializePort refused
+}
+
+TEST(ControlSession, AnswersEachCompletedLineInOrder) {
+    ScriptedPrinter printer;
+    ControlSession session(printer);
+    EXPECT_EQ("", session.receive("set rep", 7));
+    std::string rest = "ly=4\n  set lines=0x10 \r\nhello\nset colour=red\n";
+    EXPECT_EQ("ok\nok\nerror: unknown request (expected: set KEY=VALUE)\nerror: not a setting of this printer\n",
+              session.receive(rest.data(), rest.size()));
+    EXPECT_EQ(4, printer.reply);
+    EXPECT_EQ(0x10, printer.lines);
+    std::string huge = "set " + std::string(5000, 'x') + "\nset reply=9\n";
+    EXPECT_EQ("error: line too long\nok\n", session.receive(huge.data(), huge.size()));
+    EXPECT_EQ(9, printer.reply);
+}
+
+struct ParseCase {
+    std::vector<std::string> args;
+    bool ok;
+    std::vector<std::string> assignments;
+    std::vector<std::string> program;
+    bool parallel;
+    const char* out_dir;
+};
+
+TEST(RunArguments, StateOptionsBecomeAssignmentsInOrder) {
+    const ParseCase cases[] = {
+        {{"--drawer=open", "--set", "paper=out", "--offline", "--", "prog", "--x"},
+         true, {"drawer=open", "paper=out", "offline=yes"}, {"prog", "--x"}, false, "receipts"},
+        {{"--parallel", "--out", "/tmp/o", "--document=after:3", "prog"},
+         true, {"document=after:3"}, {"prog"}, true, "/tmp/o"},
+        {{"--set=presenter=holding", "--out=d", "--", "a", "b"}, true, {"presenter=holding"}, {"a", "b"}, false, "d"},
+        {{"--drawer=open"}, false, {}, {}, false, ""},
+        {{"--bogus", "--", "prog"}, false, {}, {}, false, ""},
+        {{"--out"}, false, {}, {}, false, ""},
+        {{"--out=", "prog"}, false, {}, {}, false, ""},
+        {{"--parallel=yes", "prog"}, true, {"parallel=yes"}, {"prog"}, false, "receipts"},
+    };
+    for (const ParseCase& c : cases) {
+        RunOptions options;
+        std::string error;
+        std::string joined;
+        for (const auto& a : c.args) joined += a + " ";
+        ASSERT_EQ(c.ok, quenda::vprinter::parse_run_arguments(c.args, &options, &error)) << joined << error;
+        if (!c.ok) {
+            EXPECT_FALSE(error.empty()) << joined;
+            continue;
+        }
+        EXPECT_EQ(c.assignments, options.assignments) << joined;
+        EXPECT_EQ(c.program, options.program) << joined;
+        EXPECT_EQ(c.parallel, options.parallel) << joined;
+        EXPECT_EQ(c.out_dir, options.out_dir) << joined;
+    }
+}
+
+}  // namespace

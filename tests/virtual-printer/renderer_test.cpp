@@ -1,0 +1,251 @@
+// Pictures: pages become PNGs 576 pixels wide, and the barcodes on them read
+// back with independent decoders (zbarimg, ZXingReader).
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "core_test_support.h"
+#include "barcode_symbol.h"
+#include "page_renderer.h"
+
+namespace quenda::vprinter {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path fresh_dir(const std::string& name) {
+    const fs::path dir = fs::path(::testing::TempDir()) / ("vprinter-" + name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+struct Picture {
+    int width = 0, height = 0;
+    int black_pixels = 0;
+};
+
+Picture read_png(const fs::path& file) {
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> s(
+        cairo_image_surface_create_from_png(file.c_str()), cairo_surface_destroy);
+    Picture p;
+    if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return p;
+    p.width = cairo_image_surface_get_width(s.get());
+    p.height = cairo_image_surface_get_height(s.get());
+    const int stride = cairo_image_surface_get_stride(s.get());
+    const unsigned char* data = cairo_image_surface_get_data(s.get());
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            uint32_t px;
+            std::memcpy(&px, data + y * stride + 4 * x, 4);
+            if ((px & 0xFFFFFF) == 0) ++p.black_pixels;
+        }
+    return p;
+}
+
+bool on_path(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    if (!path) return false;
+    std::string all = path;
+    size_t start = 0;
+    while (start <= all.size()) {
+        const size_t end = all.find(':', start);
+        const std::string dir = all.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!dir.empty() && fs::exists(fs::path(dir) / program)) return true;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return false;
+}
+
+std::string run(const std::string& command) {
+    std::string out;
+    std::FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[512];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+// Feeds bytes, finishes and writes pages and transcript into dir.
+std::unique_ptr<PrinterCore> print_into(const fs::path& dir, const std::string& bytes) {
+    static ManualClock clock;
+    auto core = std::make_unique<PrinterCore>(Settings{}, clock.source());
+    core->feed(bytes);
+    core->finish();
+    std::string error;
+    EXPECT_TRUE(write_output(*core, dir, &error)) << error;
+    return core;
+}
+
+const std::string kBarcodeLayout("\x1D\x68\x50\x1D\x77\x03\x1D\x48\x02\x1D\x66\x00\x1D\x6B\x84\x00\x00", 17);
+
+TEST(Renderer, WritesEachPageAndTheTranscript) {
+    const fs::path dir = fresh_dir("pages");
+    const auto core = print_into(dir, std::string("one\n\x1B\x6D" "two\nthree\n\x1B\x7E\x31\x00" "AUTH\r\x1B\x7E\x30", 26));
+    ASSERT_EQ(core->pages().size(), 3u);
+    const struct {
+        const char* file;
+        int height;
+    } expected[] = {{"page-001.png", 24 + 24}, {"document-001.png", 24 + 24}, {"page-002.png", 24 + 48}};
+    for (const auto& e : expected) {
+        const Picture p = read_png(dir / e.file);
+        EXPECT_EQ(p.width, kPaperWidthDots) << e.file;
+        EXPECT_EQ(p.height, e.height) << e.file;
+        EXPECT_GT(p.black_pixels, 20) << e.file;   // letters were drawn
+    }
+    std::ifstream t(dir / "transcript.txt");
+    std::string first;
+    std::getline(t, first);
+    EXPECT_EQ(first, "text \"one\"");
+}
+
+TEST(Renderer, BlankLineIsWhiteAndLettersAreBlack) {
+    const fs::path dir = fresh_dir("blank");
+    print_into(dir, "\n\n");
+    const Picture blank = read_png(dir / "page-001.png");
+    EXPECT_EQ(blank.width, kPaperWidthDots);
+    EXPECT_EQ(blank.black_pixels, 0);
+}
+
+TEST(Renderer, GraphicCharacterDotsAreDrawnOneToOne) {
+    const fs::path dir = fresh_dir("graphic");
+    // 16 columns, all 16 dots set: a 16 x 16 black square.
+    print_into(dir, std::string("\x1B\x5E\x10\x00", 4) + std::string(32, '\xFF'));
+    EXPECT_EQ(read_png(dir / "page-001.png").black_pixels, 256);
+}
+
+struct LinearCase {
+    const char* name;
+    std::string command;
+    std::string decoded;   // what zbarimg --raw prints
+};
+
+class LinearBarcodePicture : public ::testing::TestWithParam<LinearCase> {};
+
+TEST_P(LinearBarcodePicture, DecodesWithTheCheckDigitTheSymbologyNeeds) {
+    if (!on_path("zbarimg")) GTEST_SKIP() << "zbarimg is not installed (Debian package zbar-tools)";
+    const fs::path dir = fresh_dir(GetParam().name);
+    print_into(dir, kBarcodeLayout + GetParam().command);
+    const fs::path png = dir / "page-001.png";
+    ASSERT_EQ(read_png(png).width, kPaperWidthDots);
+    EXPECT_EQ(run("zbarimg --raw -q '" + png.string() + "'"), GetParam().decoded + "\n");
+}
+
+const LinearCase kLinear[] = {
+    {"ean13", std::string("\x1D\x6B\x02" "590123412345\0", 16), "5901234123457"},
+    // ... and a UPC-E symbol as its UPC-A expansion, likewise.
+    {"upc_e", std::string("\x1D\x6B\x01" "123456\0", 10), "0012345000065"},
+    {"ean8", std::string("\x1D\x6B\x03" "1234567\0", 11), "12345670"},
+    // zbarimg reports a UPC-A symbol as the EAN-13 with a leading 0.
+    {"upc_a", std::string("\x1D\x6B\x00" "01234567890\0", 15), "0012345678905"},
+    {"code128", std::string("\x1D\x6B\x49\x0B" "Hello-12345", 15), "Hello-12345"},
+    {"code39", std::string("\x1D\x6B\x04" "AB-12\0", 9), "AB-12"},
+    {"code93", std::string("\x1D\x6B\x48\x04" "AB12", 8), "AB12"},
+    {"itf", std::string("\x1D\x6B\x05" "123456\0", 10), "123456"},
+    {"codabar", std::string("\x1D\x6B\x06" "A1234B\0", 10), "A1234B"},
+    {"isbn_13", std::string("\x1D\x6B\x15" "978-3-16-148410\0", 19), "9783161484100"},
+    {"isbn_10", std::string("\x1D\x6B\x15" "3-16-148410\0", 15), "9783161484100"},
+    {"isbn_with_check", std::string("\x1D\x6B\x15" "978 3 16 148410 0\0", 21), "9783161484100"},
+};
+
+INSTANTIATE_TEST_SUITE_P(All, LinearBarcodePicture, ::testing::ValuesIn(kLinear),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Pdf417Picture, DecodesWithZXing) {
+    if (!on_path("ZXingReader")) GTEST_SKIP() << "ZXingReader is not installed (Debian package zxing-cpp-tools)";
+    const fs::path dir = fresh_dir("pdf417");
+    print_into(dir, std::string("\x1D\x6B\x80\x02\x03\x02\x00\x0E\x00" "Hello, PDF417!", 23));
+    const fs::path png = dir / "page-001.png";
+    ASSERT_EQ(read_png(png).width, kPaperWidthDots);
+    const std::string out = run("ZXingReader -format PDF417 '" + png.string() + "' 2>/dev/null");
+    EXPECT_NE(out.find("Text:       \"Hello, PDF417!\""), std::string::npos) << out;
+    EXPECT_NE(out.find("EC Level:   2"), std::string::npos) << out;
+}
+
+// The text printed with the bars shows which check characters were added;
+// for symbologies the decoders above do not read.
+TEST(BarcodeSymbol, HumanReadableTextShowsTheAddedCheckDigits) {
+    const struct {
+        Symbology symbology;
+        const char* data;
+        const char* text;
+    } cases[] = {
+        {Symbology::msi, "1234", "12344"},
+        {Symbology::ean13, "590123412345", "5901234123457"},
+        {Symbology::code39, "ab-12", "*AB-12*"},
+        {Symbology::itf, "12345", "012345"},
+        {Symbology::codabar, "1234", "A1234B"},
+    };
+    for (const auto& c : cases) {
+        Barcode b;
+        b.symbology = c.symbology;
+        b.data = c.data;
+        const EncodedBarcode e = encode_barcode(b, kPaperWidthDots);
+        EXPECT_TRUE(e.ok) << c.data << ": " << e.error;
+        EXPECT_EQ(e.human_readable, c.text) << c.data;
+    }
+}
+
+TEST(BarcodeSymbol, TooWideSymbolGetsThinnerModules) {
+    Barcode b;
+    b.symbology = Symbology::code128;
+    b.data = std::string(28, 'A');
+    b.layout.module_dots = 4;
+    const EncodedBarcode e = encode_barcode(b, kPaperWidthDots);
+    ASSERT_TRUE(e.ok) << e.error;
+    EXPECT_LT(e.module_dots, 4);
+    EXPECT_LE(e.width, kPaperWidthDots);
+}
+
+TEST(Renderer, DataTheSymbologyCannotTakeGivesAMarkedBoxNotACrash) {
+    const fs::path dir = fresh_dir("bad-barcode");
+    print_into(dir, std::string("\x1D\x6B\x02" "12AB\0", 8));
+    const Picture p = read_png(dir / "page-001.png");
+    EXPECT_EQ(p.width, kPaperWidthDots);
+    EXPECT_EQ(p.height, 24 + 12 + 48);
+    EXPECT_GT(p.black_pixels, 1000);   // the frame and the message
+}
+
+}  // namespace
+}  // namespace quenda::vprinter
+
+namespace quenda::vprinter {
+namespace {
+
+TEST(RenderProgram, WritesPagesAndTranscriptFromAFile) {
+    const fs::path dir = fresh_dir("program");
+    const fs::path input = dir / "job.bin";
+    {
+        std::ofstream(input, std::ios::binary) << std::string("Hi\n\x1B\x77" "doc\x1B\x7E\x31\x00" "X\r\x1B\x7E\x30", 17);
+    }
+    const std::string out = run(std::string(QUENDA_VPRINTER_PROGRAM) + " render --out '" + (dir / "out").string() +
+                                "' --input '" + input.string() + "' codepage=latin1; echo rc=$?");
+    EXPECT_EQ(out, "3 page(s), 8 transcript line(s) in " + (dir / "out").string() + "\nrc=0\n");
+    for (const char* f : {"page-001.png", "page-002.png", "document-001.png"})
+        EXPECT_EQ(read_png(dir / "out" / f).width, kPaperWidthDots) << f;
+    std::ifstream t(dir / "out" / "transcript.txt");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(t, l);) lines.push_back(l);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "text \"Hi\"", "0A  line feed", "1B 77  full cut", "text \"doc\"",
+                         "1B 7E 31 00  document mode on, printing on the document", "text \"X\"",
+                         "0D  carriage return", "1B 7E 30  document mode off"}));
+}
+
+TEST(RenderProgram, RefusesAnUnknownSetting) {
+    const std::string out = run(std::string(QUENDA_VPRINTER_PROGRAM) + " render --out /nonexistent drawer=ajar 2>&1 </dev/null; echo rc=$?");
+    EXPECT_EQ(out, "render: unknown value \"ajar\" for drawer (open, closed)\nrc=2\n");
+}
+
+}  // namespace
+}  // namespace quenda::vprinter

@@ -1,0 +1,55 @@
+#!/bin/sh
+# Installs what is missing (Debian 12), builds libquenda, the console and the
+# virtual printer, and starts the console test-quenda with the virtual printer
+# on /dev/ttyS0. Type 1 and /dev/ttyS0 at the console to open the port; the
+# pictures of what you print appear when you leave it (99).
+#
+#   tools/try-console.sh [state options...]     e.g. --drawer=open --document=after:3
+#
+# QUENDA_BUILD_DIR (default build-console) and QUENDA_RECEIPTS (default
+# ./receipts) choose where the build and the receipts go.
+set -eu
+
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=${QUENDA_BUILD_DIR:-$source_dir/build-console}
+receipts=${QUENDA_RECEIPTS:-$PWD/receipts}
+
+packages="build-essential cmake pkg-config libieee1284-3-dev libcairo2-dev libzint-dev fonts-dejavu-core"
+missing=""
+for package in $packages; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $package"
+    fi
+done
+if [ -n "$missing" ]; then
+    if [ "$(id -u)" -eq 0 ]; then
+        as_root=""
+    elif command -v sudo >/dev/null 2>&1; then
+        as_root="sudo"
+    else
+        echo "try-console: these packages are missing and neither root nor sudo is at hand:$missing" >&2
+        exit 1
+    fi
+    echo "try-console: installing$missing"
+    $as_root apt-get update
+    # shellcheck disable=SC2086 # one word per package
+    $as_root apt-get install -y --no-install-recommends $missing
+fi
+
+cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENDA_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build_dir" -j"$(nproc)" --target test-quenda quenda-virtual-printer quenda_ieee1284_standin
+
+mkdir -p "$receipts"
+cat <<MESSAGE
+
+  The console runs on the virtual printer now. Open the port with option 1
+  and the name /dev/ttyS0, print what you like, and leave with 99.
+  The receipts appear in $receipts
+  (one PNG per page, and transcript.txt with every command received).
+  In another terminal, 'quenda-virtual-printer set drawer=open' (or paper=out,
+  document=present, ...) changes the printer while the console runs:
+    $build_dir/tools/virtual-printer/quenda-virtual-printer set drawer=open
+
+MESSAGE
+exec "$build_dir/tools/virtual-printer/quenda-virtual-printer" run --out "$receipts" "$@" -- \
+    "$build_dir/testapp/test-quenda"

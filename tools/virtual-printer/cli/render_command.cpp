@@ -1,0 +1,59 @@
+// render: feeds a captured byte stream (stdin or a file) through the printer
+// and writes its pages and transcript into a folder.
+#include <cstdio>
+#include <string>
+
+#include "page_renderer.h"
+#include "printer_core.h"
+#include "subcommands.h"
+
+namespace quenda::vprinter::cli {
+
+int run_render(std::span<char* const> args) {
+    std::string out_dir, input;
+    Settings settings;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string_view a = args[i];
+        if ((a == "--out" || a == "--input") && i + 1 < args.size()) {
+            (a == "--out" ? out_dir : input) = args[++i];
+        } else {
+            std::string error;
+            if (!settings.apply(a, &error)) {
+                std::fprintf(stderr, "render: %s\n", error.c_str());
+                return 2;
+            }
+        }
+    }
+    if (out_dir.empty()) {
+        std::fprintf(stderr, "usage: quenda-virtual-printer render --out DIR [--input FILE] [KEY=VALUE ...]\n"
+                             "settings: %s\n", Settings{}.describe().c_str());
+        return 2;
+    }
+    std::FILE* in = input.empty() ? stdin : std::fopen(input.c_str(), "rb");
+    if (!in) {
+        std::perror(input.c_str());
+        return 1;
+    }
+    ManualClock clock;   // offline: nothing waits for the paper to move
+    PrinterCore core(settings, clock.source());
+    unsigned char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) core.feed(buffer, got);
+    const bool read_failed = std::ferror(in);
+    if (in != stdin) std::fclose(in);
+    if (read_failed) {
+        std::fprintf(stderr, "render: read error\n");
+        return 1;
+    }
+    core.finish();
+    std::string error;
+    if (!write_output(core, out_dir, &error)) {
+        std::fprintf(stderr, "render: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%zu page(s), %zu transcript line(s) in %s\n", core.pages().size(),
+                core.transcript().size(), out_dir.c_str());
+    return 0;
+}
+
+}  // namespace quenda::vprinter::cli

@@ -1,0 +1,229 @@
+#include "front_loop.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "control_channel.h"
+#include "parallel_wire.h"
+
+namespace quenda::vprinter {
+
+struct FrontLoop::Client {
+    int fd = -1;
+    bool parallel = false;
+    std::string input;
+    std::unique_ptr<ControlSession> control;
+    ~Client() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+namespace {
+
+constexpr std::size_t kReadChunk = 4096;
+
+std::uint32_t little_endian_u32(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return value;
+}
+
+bool reply(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A peer that does not read its replies: wait for room, briefly.
+            pollfd p{fd, POLLOUT, 0};
+            if (poll(&p, 1, 1000) <= 0) return false;
+            continue;
+        }
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+int exit_status_of(int wait_status) {
+    if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
+    if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
+    return 1;
+}
+
+FrontLoop::FrontLoop(PrinterLink& printer, FrontEndpoints endpoints) : printer_(printer), endpoints_(endpoints) {
+    pty_open_ = endpoints_.pty_master >= 0;
+}
+
+FrontLoop::~FrontLoop() = default;
+
+int FrontLoop::serve_until_exit(pid_t child) {
+    int wait_status = 0;
+    bool ended = false;
+    while (!ended) {
+        std::vector<pollfd> fds;
+        auto add = [&fds](int fd, short events) {
+            fds.push_back({fd, events, 0});
+            return fds.size() - 1;
+        };
+        const std::size_t signals = add(endpoints_.signal_fd, POLLIN);
+        const std::size_t pty = pty_open_ ? add(endpoints_.pty_master, static_cast<short>(POLLIN | (pty_output_.empty() ? 0 : POLLOUT)))
+                                          : fds.size();
+        const std::size_t control =
+            endpoints_.control_listener >= 0 ? add(endpoints_.control_listener, POLLIN) : fds.size();
+        const std::size_t parallel =
+            endpoints_.parallel_listener >= 0 ? add(endpoints_.parallel_listener, POLLIN) : fds.size();
+        const std::size_t first_client = fds.size();
+        for (const auto& client : clients_) add(client->fd, POLLIN);
+
+        if (poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            break;  // nothing sensible left to wait on; reap below
+        }
+
+        // Clients first: a request must be answered before anything else
+        // that was queued after it could change the state it reads.
+        for (std::size_t i = clients_.size(); i-- > 0;) {
+            if (fds[first_client + i].revents == 0) continue;
+            if (!serve_client(*clients_[i])) clients_.erase(clients_.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        if (pty < fds.size() && pty_open_) {
+            if (fds[pty].revents & (POLLIN | POLLHUP | POLLERR)) serve_pty_input();
+            if (pty_open_ && (fds[pty].revents & POLLOUT)) flush_pty_output();
+        }
+        if (control < fds.size() && (fds[control].revents & POLLIN))
+            accept_clients(endpoints_.control_listener, false);
+        if (parallel < fds.size() && (fds[parallel].revents & POLLIN))
+            accept_clients(endpoints_.parallel_listener, true);
+
+        if (fds[signals].revents & POLLIN) {
+            signalfd_siginfo info{};
+            while (read(endpoints_.signal_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+                if (info.ssi_signo == SIGTERM || info.ssi_signo == SIGHUP)
+                    kill(child, static_cast<int>(info.ssi_signo));
+            }
+            // SIGCHLD may merge; ask the kernel instead of counting signals.
+            pid_t rc;
+            do {
+                rc = waitpid(child, &wait_status, WNOHANG);
+            } while (rc < 0 && errno == EINTR);
+            if (rc == child || (rc < 0 && errno == ECHILD)) ended = true;
+        }
+    }
+    if (!ended) {
+        while (waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    drain_after_exit();
+    return wait_status;
+}
+
+void FrontLoop::serve_pty_input() {
+    unsigned char buffer[kReadChunk];
+    for (;;) {
+        ssize_t n = read(endpoints_.pty_master, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        if (n <= 0) {
+            // EIO: no one holds the slave any more. The front keeps its own
+            // slave open, so this only happens when that is gone too.
+            pty_open_ = false;
+            return;
+        }
+        printer_.receive(buffer, static_cast<std::size_t>(n));
+        pty_output_ += printer_.take_serial_replies();
+        if (static_cast<std::size_t>(n) < sizeof buffer) break;
+    }
+    flush_pty_output();
+}
+
+void FrontLoop::flush_pty_output() {
+    while (!pty_output_.empty()) {
+        ssize_t n = write(endpoints_.pty_master, pty_output_.data(), pty_output_.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;  // POLLOUT resumes it
+        if (n <= 0) {
+            pty_output_.clear();
+            return;
+        }
+        pty_output_.erase(0, static_cast<std::size_t>(n));
+    }
+}
+
+void FrontLoop::accept_clients(int listener, bool parallel) {
+    for (;;) {
+        int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        auto client = std::make_unique<Client>();
+        client->fd = fd;
+        client->parallel = parallel;
+        if (!parallel) client->control = std::make_unique<ControlSession>(printer_);
+        clients_.push_back(std::move(client));
+    }
+}
+
+bool FrontLoop::serve_client(Client& client) {
+    char buffer[kReadChunk];
+    for (;;) {
+        ssize_t n = recv(client.fd, buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+        if (n <= 0) {
+            if (client.parallel) answer_parallel(client);  // what came before the hang-up
+            return false;
+        }
+        if (client.parallel) {
+            client.input.append(buffer, static_cast<std::size_t>(n));
+            if (!answer_parallel(client)) return false;
+        } else {
+            std::string replies = client.control->receive(buffer, static_cast<std::size_t>(n));
+            if (!replies.empty() && !reply(client.fd, replies)) return false;
+        }
+    }
+}
+
+bool FrontLoop::answer_parallel(Client& client) {
+    std::size_t at = 0;
+    bool ok = true;
+    while (ok && at < client.input.size()) {
+        const char op = client.input[at];
+        if (op == QUENDA_VP_WIRE_STATUS) {
+            ++at;
+            ok = reply(client.fd, std::string(1, static_cast<char>(printer_.parallel_status_lines())));
+        } else if (op == QUENDA_VP_WIRE_WRITE) {
+            if (client.input.size() - at < 5) break;
+            std::uint32_t count = little_endian_u32(client.input, at + 1);
+            if (count > QUENDA_VP_WIRE_MAX_PIECE) return false;  // no stand-in of ours sends that
+            if (client.input.size() - at - 5 < count) break;
+            printer_.receive(reinterpret_cast<const std::uint8_t*>(client.input.data() + at + 5), count);
+            at += 5 + count;
+            ok = reply(client.fd, std::string(1, static_cast<char>(QUENDA_VP_WIRE_WRITE_DONE)));
+        } else {
+            return false;  // not the stand-in speaking
+        }
+    }
+    client.input.erase(0, at);
+    return ok;
+}
+
+void FrontLoop::drain_after_exit() {
+    if (pty_open_) serve_pty_input();
+    for (auto& client : clients_) {
+        if (client->parallel) serve_client(*client);
+    }
+    clients_.clear();
+}
+
+}  // namespace quenda::vprinter

@@ -1,0 +1,59 @@
+// The fronts' event loop: while the program runs, it plays the printer on the
+// master side of the pseudo-terminal, serves the parallel stand-in's socket
+// and the control socket, and watches for the program's end. One poll over
+// all of them; it never spins and the pty is always being read.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "printer_link.h"
+
+namespace quenda::vprinter {
+
+struct FrontEndpoints {
+    int pty_master = -1;         // serial front; -1 when not serving one
+    int control_listener = -1;   // listening control socket; -1 none
+    int parallel_listener = -1;  // listening socket for the stand-in; -1 none
+    int signal_fd = -1;          // signalfd with SIGCHLD, SIGTERM, SIGHUP, SIGINT, SIGQUIT
+};
+
+class FrontLoop {
+public:
+    FrontLoop(PrinterLink& printer, FrontEndpoints endpoints);
+    ~FrontLoop();
+    FrontLoop(const FrontLoop&) = delete;
+    FrontLoop& operator=(const FrontLoop&) = delete;
+
+    // Serves until `child` has ended, then takes in what the program still
+    // left on its links. Returns the child's wait status. SIGTERM and SIGHUP
+    // are passed on to the child; SIGINT and SIGQUIT, which the terminal also
+    // gave the child, are left to it.
+    int serve_until_exit(pid_t child);
+
+private:
+    struct Client;
+    void serve_pty_input();
+    void flush_pty_output();
+    void accept_clients(int listener, bool parallel);
+    // False when the client should be dropped.
+    bool serve_client(Client& client);
+    bool answer_parallel(Client& client);
+    void drain_after_exit();
+
+    PrinterLink& printer_;
+    FrontEndpoints endpoints_;
+    std::string pty_output_;
+    bool pty_open_ = true;
+    std::vector<std::unique_ptr<Client>> clients_;
+};
+
+// Turns a wait status into an exit status the way a shell does: the code of a
+// program that exited, 128 + the signal of one that was killed.
+int exit_status_of(int wait_status);
+
+}  // namespace quenda::vprinter

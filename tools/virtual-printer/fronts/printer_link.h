@@ -1,0 +1,27 @@
+// What the fronts need of the printer they serve: somewhere to put the bytes
+// a program sends, the serial replies those bytes asked for, the parallel
+// status lines, and state changes from the control socket. The fronts know
+// nothing else of the printer, so they can be tested with a scripted one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quenda::vprinter {
+
+class PrinterLink {
+public:
+    virtual ~PrinterLink() = default;
+    // Bytes as they arrived, from either link, in order.
+    virtual void receive(const std::uint8_t* data, std::size_t count) = 0;
+    // Reply bytes owed to the serial link (one per status request seen).
+    virtual std::string take_serial_replies() = 0;
+    // The five S1284_* status lines as a parallel status read sees them now.
+    virtual std::uint8_t parallel_status_lines() = 0;
+    // One "key=value" state change; false (with the reason) when refused.
+    virtual bool apply(std::string_view assignment, std::string* error) = 0;
+};
+
+}  // namespace quenda::vprinter

@@ -1,0 +1,109 @@
+#include "program_launcher.h"
+
+#include <fcntl.h>
+#include <sys/signalfd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "ttys0_namespace.h"
+
+namespace quenda::vprinter {
+namespace {
+
+sigset_t watched_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal_number : {SIGCHLD, SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&set, signal_number);
+    return set;
+}
+
+[[noreturn]] void fail_in_child(int report_fd, const std::string& why) {
+    ssize_t ignored = write(report_fd, why.data(), why.size());
+    (void)ignored;
+    _exit(127);
+}
+
+}  // namespace
+
+SignalWatch::SignalWatch() {
+    sigset_t set = watched_signals();
+    sigprocmask(SIG_BLOCK, &set, &previous_);
+    fd_ = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+}
+
+SignalWatch::~SignalWatch() {
+    if (fd_ >= 0) close(fd_);
+    sigprocmask(SIG_SETMASK, &previous_, nullptr);
+}
+
+pid_t launch_program(const LaunchSpec& spec, std::string* error) {
+    if (spec.argv.empty()) {
+        if (error) *error = "no program to run";
+        return -1;
+    }
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        if (error) *error = std::string("pipe: ") + std::strerror(errno);
+        return -1;
+    }
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid < 0) {
+        if (error) *error = std::string("fork: ") + std::strerror(errno);
+        close(report[0]);
+        close(report[1]);
+        return -1;
+    }
+    if (pid == 0) {
+        close(report[0]);
+        if (!spec.ttys0_slave.empty()) {
+            std::string why = quenda_ns::enter_ttys0_namespace(spec.ttys0_slave);
+            if (!why.empty()) fail_in_child(report[1], "cannot bind the printer over /dev/ttyS0: " + why);
+        }
+        for (const auto& [name, value] : spec.environment) setenv(name.c_str(), value.c_str(), 1);
+        if (!spec.preload.empty()) {
+            const char* earlier = std::getenv("LD_PRELOAD");
+            std::string preload = spec.preload;
+            if (earlier != nullptr && earlier[0] != '\0') preload += std::string(":") + earlier;
+            setenv("LD_PRELOAD", preload.c_str(), 1);
+            // A program built with AddressSanitizer wants its runtime first;
+            // the stand-in is harmless ahead of it.
+            const char* asan = std::getenv("ASAN_OPTIONS");
+            std::string options = asan != nullptr && asan[0] != '\0' ? std::string(asan) + ":" : std::string();
+            setenv("ASAN_OPTIONS", (options + "verify_asan_link_order=0").c_str(), 1);
+        }
+        sigprocmask(SIG_SETMASK, &spec.signal_mask, nullptr);
+        std::vector<char*> args;
+        for (const auto& arg : spec.argv) args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        fail_in_child(report[1], "cannot run " + spec.argv[0] + ": " + std::strerror(errno));
+    }
+    close(report[1]);
+    std::string why;
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(report[0], buffer, sizeof buffer)) != 0) {
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        why.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(report[0]);
+    if (!why.empty()) {
+        int status;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (error) *error = why;
+        return -1;
+    }
+    return pid;
+}
+
+}  // namespace quenda::vprinter

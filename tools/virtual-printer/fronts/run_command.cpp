@@ -1,0 +1,31 @@
+// `quenda-virtual-printer run`: the program on the virtual printer, then the
+// pictures of what it printed.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core_session.h"
+#include "front_commands.h"
+#include "run_front.h"
+
+namespace quenda::vprinter {
+
+int run_command(std::span<char* const> raw) {
+    const std::vector<std::string> args(raw.begin(), raw.end());
+    RunOptions options;
+    std::string error;
+    if (!parse_run_arguments(args, &options, &error)) {
+        std::fprintf(stderr, "quenda-virtual-printer run: %s\n%s", error.c_str(), kRunUsage);
+        return 2;
+    }
+    auto printer = make_core_session();
+    int status = run_on_virtual_printer(options, *printer, &error);
+    if (status < 0) {
+        std::fprintf(stderr, "quenda-virtual-printer run: %s\n", error.c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "quenda-virtual-printer: the receipts are in %s\n", options.out_dir.c_str());
+    return status;
+}
+
+}  // namespace quenda::vprinter

@@ -1,0 +1,225 @@
+#include "run_front.h"
+
+#include <fcntl.h>
+#include <pty.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "control_channel.h"
+#include "front_loop.h"
+#include "local_socket.h"
+#include "parallel_wire.h"
+#include "program_launcher.h"
+#include "ttys0_namespace.h"
+
+namespace quenda::vprinter {
+namespace {
+
+constexpr const char* kStandinName = "libquenda-ieee1284-standin.so";
+
+// Options that take a value, as "--name VALUE" or "--name=VALUE".
+bool takes_value(const std::string& name) {
+    return name == "--out" || name == "--control" || name == "--standin" || name == "--set";
+}
+
+bool set_nonblocking_cloexec(int fd) {
+    int flags = fcntl(fd, F_GETFL);
+    return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0 && fcntl(fd, F_SETFD, FD_CLOEXEC) == 0;
+}
+
+// The pty the program prints on. The front keeps the slave open as well, so
+// the master never reads a hang-up while the program has the port closed.
+struct PseudoTerminal {
+    UniqueFd master;
+    UniqueFd slave;
+    std::string slave_path;
+};
+
+bool open_pseudo_terminal(PseudoTerminal* pty, std::string* error) {
+    int master = -1;
+    int slave = -1;
+    char name[PATH_MAX] = {0};
+    if (openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+        if (error) *error = std::string("cannot create a pseudo-terminal: ") + std::strerror(errno);
+        return false;
+    }
+    pty->master.reset(master);
+    pty->slave.reset(slave);
+    pty->slave_path = name;
+    termios tio{};
+    if (tcgetattr(slave, &tio) == 0) {
+        cfmakeraw(&tio);
+        tcsetattr(slave, TCSANOW, &tio);
+    }
+    if (!set_nonblocking_cloexec(master) || fcntl(slave, F_SETFD, FD_CLOEXEC) != 0) {
+        if (error) *error = std::string("cannot set up the pseudo-terminal: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+// A private directory for the parallel socket; removed with what is in it.
+class PrivateDirectory {
+public:
+    bool create(std::string* error) {
+        char pattern[] = "/tmp/quenda-vp-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) {
+            if (error) *error = std::string("cannot create a private directory: ") + std::strerror(errno);
+            return false;
+        }
+        path_ = pattern;
+        return true;
+    }
+    ~PrivateDirectory() {
+        if (path_.empty()) return;
+        unlink((path_ + "/parallel.sock").c_str());
+        rmdir(path_.c_str());
+    }
+    std::string socket_path() const { return path_ + "/parallel.sock"; }
+
+private:
+    std::string path_;
+};
+
+class RemoveOnExit {
+public:
+    explicit RemoveOnExit(std::string path) : path_(std::move(path)) {}
+    ~RemoveOnExit() { unlink(path_.c_str()); }
+
+private:
+    std::string path_;
+};
+
+}  // namespace
+
+bool parse_run_arguments(const std::vector<std::string>& args, RunOptions* options, std::string* error) {
+    std::size_t i = 0;
+    for (; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--") {
+            ++i;
+            break;
+        }
+        if (arg.rfind("--", 0) != 0) break;  // the program, without a "--"
+        std::string name = arg.substr(0, arg.find('='));
+        std::string value;
+        if (arg.find('=') != std::string::npos) {
+            value = arg.substr(arg.find('=') + 1);
+        } else if (takes_value(name)) {
+            if (i + 1 >= args.size()) {
+                if (error) *error = name + " needs a value";
+                return false;
+            }
+            value = args[++i];
+        }
+        if (name == "--out") {
+            options->out_dir = value;
+        } else if (name == "--control") {
+            options->control_path = value;
+        } else if (name == "--standin") {
+            options->standin = value;
+        } else if (name == "--set") {
+            options->assignments.push_back(value);
+        } else if (name == "--parallel" && arg == name) {
+            options->parallel = true;
+        } else if (name == "--offline" && arg == name) {
+            options->assignments.push_back("offline=yes");
+        } else if (arg.find('=') != std::string::npos) {
+            // --drawer=open and friends: any printer setting as an option.
+            options->assignments.push_back(arg.substr(2));
+        } else {
+            if (error) *error = "unknown option " + arg;
+            return false;
+        }
+        if ((name == "--out" || name == "--control" || name == "--standin") && value.empty()) {
+            if (error) *error = name + " needs a value";
+            return false;
+        }
+    }
+    options->program.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+    if (options->program.empty()) {
+        if (error) *error = "no program given";
+        return false;
+    }
+    return true;
+}
+
+std::string default_standin_path() {
+    char self[PATH_MAX] = {0};
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return kStandinName;
+    std::string dir(self, static_cast<std::size_t>(n));
+    return dir.substr(0, dir.rfind('/') + 1) + kStandinName;
+}
+
+int run_on_virtual_printer(const RunOptions& options, PrinterSession& printer, std::string* error) {
+    for (const auto& assignment : options.assignments) {
+        std::string why;
+        if (!printer.apply(assignment, &why)) {
+            if (error) *error = "bad setting " + assignment + (why.empty() ? "" : ": " + why);
+            return -1;
+        }
+    }
+
+    const std::string& no_namespace = quenda_ns::ttys0_namespace_unavailable();
+    if (!no_namespace.empty() && !options.parallel) {
+        if (error) *error = "cannot put the printer on /dev/ttyS0 (" + no_namespace + ")";
+        return -1;
+    }
+
+    PseudoTerminal pty;
+    LaunchSpec spec;
+    spec.argv = options.program;
+    FrontEndpoints endpoints;
+    // With --parallel the serial front is there too when it can be.
+    if (no_namespace.empty()) {
+        if (!open_pseudo_terminal(&pty, error)) return -1;
+        spec.ttys0_slave = pty.slave_path;
+        endpoints.pty_master = pty.master.get();
+    }
+
+    const std::string control_path = options.control_path.empty() ? default_control_path() : options.control_path;
+    UniqueFd control = listen_local(control_path, error);
+    if (!control.valid()) return -1;
+    RemoveOnExit remove_control(control_path);
+    endpoints.control_listener = control.get();
+    spec.environment.emplace_back(kControlSocketEnv, control_path);
+
+    PrivateDirectory private_dir;
+    UniqueFd parallel;
+    if (options.parallel) {
+        std::string standin = options.standin.empty() ? default_standin_path() : options.standin;
+        if (access(standin.c_str(), R_OK) != 0) {
+            if (error) *error = "no libieee1284 stand-in at " + standin;
+            return -1;
+        }
+        if (!private_dir.create(error)) return -1;
+        parallel = listen_local(private_dir.socket_path(), error);
+        if (!parallel.valid()) return -1;
+        endpoints.parallel_listener = parallel.get();
+        spec.environment.emplace_back(QUENDA_VP_PARALLEL_SOCKET_ENV, private_dir.socket_path());
+        spec.preload = standin;
+    }
+
+    SignalWatch signals;
+    if (signals.fd() < 0) {
+        if (error) *error = std::string("signalfd: ") + std::strerror(errno);
+        return -1;
+    }
+    endpoints.signal_fd = signals.fd();
+    spec.signal_mask = signals.previous_mask();
+    pid_t child = launch_program(spec, error);
+    if (child < 0) return -1;
+
+    FrontLoop loop(printer, endpoints);
+    int status = exit_status_of(loop.serve_until_exit(child));
+    if (!printer.finish_and_render(options.out_dir, error)) return -1;
+    return status;
+}
+
+}  // namespace quenda::vprinter

@@ -1,0 +1,46 @@
+// `quenda-virtual-printer run`: runs a program with the virtual printer on
+// "/dev/ttyS0" (and, with --parallel, on "/dev/parport0"), then draws what it
+// printed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "printer_link.h"
+
+namespace quenda::vprinter {
+
+struct RunOptions {
+    std::vector<std::string> assignments;  // "drawer=open", in the order given
+    std::string out_dir = "receipts";
+    std::string control_path;  // empty: default_control_path()
+    bool parallel = false;
+    std::string standin;  // empty: next to this executable
+    std::vector<std::string> program;
+};
+
+// The printer behind a run: the fronts feed it, and when the program has
+// ended it draws the pages and writes the transcript.
+class PrinterSession : public PrinterLink {
+public:
+    virtual bool finish_and_render(const std::string& out_dir, std::string* error) = 0;
+};
+
+inline constexpr const char* kRunUsage =
+    "usage: quenda-virtual-printer run [--paper=ok|near-end|out] [--drawer=open|closed]\n"
+    "         [--document=absent|present|after:N] [--presenter=empty|holding] [--offline]\n"
+    "         [--set KEY=VALUE]... [--out DIR] [--control PATH] [--parallel] [--standin PATH]\n"
+    "         -- PROGRAM [ARGS...]\n";
+
+// False, with the reason, for arguments that are not a run.
+bool parse_run_arguments(const std::vector<std::string>& args, RunOptions* options, std::string* error);
+
+// Where the parallel stand-in is looked for when --standin is not given.
+std::string default_standin_path();
+
+// Applies the assignments, runs the program to its end while serving the
+// printer, then renders. Returns the program's exit status (128 + signal when
+// killed); -1 with `error` set when the run could not be set up.
+int run_on_virtual_printer(const RunOptions& options, PrinterSession& printer, std::string* error);
+
+}  // namespace quenda::vprinter
