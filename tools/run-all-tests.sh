@@ -10,6 +10,9 @@ set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc)
 export DEBIAN_FRONTEND=noninteractive
+# Only the sanitizer build reads these.
+export LSAN_OPTIONS="suppressions=$root/tools/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 
 # The library and its tests; the virtual printer (cairo, zint, the barcode
 # readers, a font). The i386 -dev package of libieee1284 conflicts with the
