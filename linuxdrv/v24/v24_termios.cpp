@@ -7,15 +7,12 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
 struct v24_port {
     int fd;
     unsigned int flags;
-    bool pseudo_terminal;
 };
 
 namespace {
@@ -27,14 +24,6 @@ const speed_t kSpeeds[] = {B0,    B50,   B75,   B110,  B134,   B150,   B200,   B
 const tcflag_t kDataSizes[] = {CS5, CS6, CS7, CS8};
 
 bool valid(const v24_port_t* port) { return port != nullptr && port->fd >= 0; }
-
-// The slave side of a Unix98 pseudo-terminal (majors 136..143).
-bool is_pseudo_terminal(int fd) {
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
-    const unsigned int m = major(st.st_rdev);
-    return m >= 136 && m <= 143;
-}
 
 int set_attributes(int fd, const termios& tio) {
     int rc;
@@ -97,7 +86,6 @@ v24_port_t* v24OpenPort(const char* PortName, unsigned int OpenFlags) {
     }
     port->fd = fd;
     port->flags = OpenFlags;
-    port->pseudo_terminal = is_pseudo_terminal(fd);
     return port;
 }
 
@@ -169,10 +157,11 @@ int v24FlushRxQueue(v24_port_t* port) {
 
 int v24FlushTxQueue(v24_port_t* port) {
     if (!valid(port)) return -1;
-    // A pseudo-terminal has no transmitter: what was written already sits in
-    // the other end's input, and TCOFLUSH would throw away what it has not
-    // read yet. There is nothing unsent to discard.
-    if (port->pseudo_terminal) return 0;
+    // With synchronous writes every byte was drained before its write
+    // returned, so nothing unsent is left to discard. On a pseudo-terminal,
+    // where drained bytes wait in the other end's input, TCOFLUSH would throw
+    // away what that end has not read yet.
+    if ((port->flags & V24_SYNC) != 0) return 0;
     return tcflush(port->fd, TCOFLUSH) == 0 ? 0 : -1;
 }
 

@@ -244,8 +244,8 @@ TEST_F(SerialLayerTest, FlushesSucceedAndCloseHangsUpTheLine) {
     EXPECT_TRUE(pty_.wait_for_hangup());
 }
 
-// Bytes already handed to the other end are its to read, even when it reads
-// them only after the close.
+// A synchronous port's written bytes have left; they are the other end's to
+// read, even when it reads them only after the flush and the close.
 TEST_F(SerialLayerTest, TransmitFlushAndCloseLoseNothingTheOtherEndHasNotReadYet) {
     open();
     const unsigned char data[] = {0x1B, 0x69, 0x03};
