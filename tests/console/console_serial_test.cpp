@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "byte_strings.h"
 #include "console_session.h"
 #include "console_texts.h"
 #include "printer_responder.h"
@@ -20,22 +21,6 @@ namespace {
 
 using namespace quenda_test;
 using namespace quenda_test::text;
-
-std::string bytes(std::initializer_list<int> values) {
-    std::string s;
-    for (int v : values) s.push_back(static_cast<char>(v));
-    return s;
-}
-
-std::string hex(const std::string& data) {
-    std::string out;
-    char two[4];
-    for (unsigned char c : data) {
-        std::snprintf(two, sizeof two, out.empty() ? "%02X" : " %02X", c);
-        out += two;
-    }
-    return out;
-}
 
 const std::string kOpenTtyS0 = "1\n/dev/ttyS0\n";
 

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "byte_strings.h"
 #include "pseudo_terminal.h"
 #include "quenda.h"
 #include "ttys0_namespace.h"
@@ -15,16 +16,7 @@ namespace {
 
 using quenda_test::PseudoTerminal;
 
-std::string hex(const std::string& data) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : data) {
-        if (!out.empty()) out += ' ';
-        out += digits[c >> 4];
-        out += digits[c & 0x0F];
-    }
-    return out;
-}
+using quenda_test::hex;
 
 // Child exit codes: kOperationBase + the operation's result, or a code of
 // its own when the port could not be opened or closed.

@@ -1,7 +1,6 @@
 #include "driver_fixture.h"
 
 #include <csignal>
-#include <cstdio>
 
 #include "port_holdings.h"
 
@@ -24,28 +23,6 @@ void reset_library() {
     quenda::g_parallel_holding = quenda::kParNothing;
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
-}
-
-std::string hex(const std::string& data) {
-    std::string out;
-    char buf[4];
-    for (unsigned char c : data) {
-        std::snprintf(buf, sizeof buf, out.empty() ? "%02X" : " %02X", c);
-        out += buf;
-    }
-    return out;
-}
-
-std::vector<std::string> hex(const std::vector<std::string>& pieces) {
-    std::vector<std::string> out;
-    for (const auto& piece : pieces) out.push_back(hex(piece));
-    return out;
-}
-
-std::string bytes(std::initializer_list<int> values) {
-    std::string out;
-    for (int v : values) out.push_back(static_cast<char>(v));
-    return out;
 }
 
 void DriverTest::open_serial() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "byte_strings.h"
 #include "fake_ieee1284.h"
 #include "fake_v24.h"
 #include "quenda.h"
@@ -17,13 +18,6 @@ namespace quenda_test {
 // Every global of the library back to its initial value, fakes fresh, and
 // the default disposition of SIGINT and SIGTERM.
 void reset_library();
-
-// Bytes as text for readable failures: "1B 57 00".
-std::string hex(const std::string& bytes);
-std::vector<std::string> hex(const std::vector<std::string>& pieces);
-
-// Builds a byte string from values, e.g. bytes({0x1B, 0x57, 0x00}).
-std::string bytes(std::initializer_list<int> values);
 
 class DriverTest : public ::testing::Test {
 protected:
