@@ -40,13 +40,18 @@ install_missing() {
         return
     fi
     dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
-    apt-get update </dev/null || exit 1
-    apt-get install -y --no-install-recommends "${missing[@]}" </dev/null || exit 1
+    # A freshly booted machine may still be running its own package updates:
+    # wait for the package database instead of failing on its lock.
+    local apt=(apt-get -o DPkg::Lock::Timeout=600)
+    "${apt[@]}" update </dev/null || exit 1
+    "${apt[@]}" install -y --no-install-recommends "${missing[@]}" </dev/null || exit 1
 }
 
 failed=()
 
-# configuration name, then cmake options
+# configuration name, then cmake options. A configuration that finds no test
+# fails, and a test that hangs is stopped after --timeout seconds instead of
+# holding up the whole run.
 run_configuration() {
     local name=$1 dir=$root/build-ci/$1
     shift
@@ -54,7 +59,7 @@ run_configuration() {
     echo "==== $name"
     if cmake -S "$root" -B "$dir" -DQUENDA_WERROR=ON "$@" &&
         cmake --build "$dir" -j"$jobs" &&
-        ctest --test-dir "$dir" -j"$jobs" --output-on-failure </dev/null; then
+        ctest --test-dir "$dir" -j"$jobs" --output-on-failure --no-tests=error --timeout 300 </dev/null; then
         return
     fi
     failed+=("$name")
