@@ -20,7 +20,7 @@ typedef struct v24_port v24_port_t;
 enum {
     V24_STANDARD = 0x00,
     V24_LOCK = 0x01,      /* not supported here: no lock files */
-    V24_NO_DELAY = 0x02,  /* open without waiting for carrier */
+    V24_NO_DELAY = 0x02,  /* open without waiting for carrier (every open here does) */
     V24_RTS_CTS = 0x04,   /* hardware flow control */
     V24_XON_XOFF = 0x08,  /* software flow control (IXON|IXOFF) */
     V24_DROP_DTR = 0x10,  /* drop DTR on close (HUPCL) */

@@ -19,6 +19,9 @@ static int failures = 0;
 int main(void) {
     char usb[] = "/dev/ttyUSB0";
     char data[] = "x";
+    /* The port list is reachable without libieee1284's header: this compiles. */
+    const struct parport_list* ports = &Tarv_ParPorts;
+    (void)ports;
 
     /* The state of a freshly loaded library. */
     CHECK(Tarv_PrinterState == 0);
@@ -29,7 +32,6 @@ int main(void) {
     CHECK(Tarv_PortType == 0);
     CHECK(Tarv_SerPort == NULL);
     CHECK(Tarv_ParPortIndex == 0);
-    CHECK(&Tarv_ParPorts != NULL); /* usable without libieee1284's header */
 
     /* Closed: everything but the baud rate is refused. */
     CHECK(ClosePort() == 0);

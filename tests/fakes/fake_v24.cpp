@@ -81,9 +81,8 @@ int v24ClosePort(v24_port_t*) {
     return f.close_result;
 }
 
-static int read_line(std::deque<fake::LineReading>& readings, const char* name, int low, int* CurrState) {
+static int read_line(std::deque<fake::LineReading>& readings, const char* name, int* CurrState) {
     fake::log_call(name);
-    (void)low;
     if (readings.empty()) return -1;  // unscripted: the lines cannot be read
     fake::LineReading r = readings.front();
     readings.pop_front();
@@ -91,8 +90,8 @@ static int read_line(std::deque<fake::LineReading>& readings, const char* name, 
     return r.result;
 }
 
-int v24GetDSR(v24_port_t*, int* CurrState) { return read_line(fake::v24().dsr, "v24GetDSR", V24_DSR_LOW, CurrState); }
+int v24GetDSR(v24_port_t*, int* CurrState) { return read_line(fake::v24().dsr, "v24GetDSR", CurrState); }
 
-int v24GetCTS(v24_port_t*, int* CurrState) { return read_line(fake::v24().cts, "v24GetCTS", V24_CTS_LOW, CurrState); }
+int v24GetCTS(v24_port_t*, int* CurrState) { return read_line(fake::v24().cts, "v24GetCTS", CurrState); }
 
 }  // extern "C"

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "byte_strings.h"
@@ -46,11 +47,15 @@ protected:
     pid_t run(int (*operation)(PseudoTerminal&)) {
         PseudoTerminal& pty = pty_;
         const int done_reading = done_reading_[0];
-        return quenda_ns::fork_with_ttys0(pty_.slave_path(), [&pty, done_reading, operation] {
+        const int test_side = done_reading_[1];
+        return quenda_ns::fork_with_ttys0(pty_.slave_path(), [&pty, done_reading, test_side, operation] {
+            // Only the test may hold the writing end: should the test die, the
+            // read below ends instead of waiting for ever.
+            close(test_side);
             if (InitializePort(const_cast<char*>("/dev/ttyS0")) != 1) return kOpenFailed;
             const int result = operation(pty);
             char go = 0;
-            while (read(done_reading, &go, 1) < 0) {
+            while (read(done_reading, &go, 1) < 0 && errno == EINTR) {
             }
             if (ClosePort() != 1) return kCloseFailed;
             return kOperationBase + result;
