@@ -129,7 +129,8 @@ int Tarv_OpenParPort(char* port) {
 
 int Tarv_WriteParPort(char* text, int size) {
     struct parport* port = quenda::held_port();
-    if (port == nullptr || size < 0) return -1;
+    // Nothing sensible can be handed to libieee1284 for these.
+    if (port == nullptr || size < 0 || (text == nullptr && size > 0)) return -1;
     ssize_t rc = ieee1284_compat_write(port, 0, text, static_cast<size_t>(size));
     switch (rc) {
         case E1284_INVALIDPORT:

@@ -239,6 +239,17 @@ TEST_F(DriverTest, NegativeParallelWriteCountIsAnErrorAndSendsNothing) {
     EXPECT_EQ(0, fake::ieee1284().writes);
 }
 
+// The serial layer refuses bytes that are not there; so does this link,
+// rather than hand libieee1284 a null buffer to read from.
+TEST_F(DriverTest, ParallelWriteOfNoBufferIsAnErrorAndSendsNothing) {
+    ASSERT_EQ(0, Tarv_OpenPort(name("/dev/parport0")));
+    for (int size : {1, 3, 0x7FFFFFFF}) {
+        EXPECT_EQ(-1, Tarv_WriteParPort(nullptr, size)) << size;
+        EXPECT_EQ(-1, Tarv_WritePort(nullptr, size)) << size;
+    }
+    EXPECT_EQ(0, fake::ieee1284().writes);
+}
+
 // ---- Status ------------------------------------------------------------------------
 
 // The printer's codes for the 32 combinations of the lines, indexed by
