@@ -57,7 +57,8 @@ int v24Write(v24_port_t* port, const unsigned char* Buffer, size_t Len);
 /* Reads up to Len bytes. Count read, 0 when the time-out passed, -1 on error. */
 int v24Read(v24_port_t* port, unsigned char* Buffer, size_t Len);
 
-/* Discard pending input / output. 0 on success. */
+/* Discard pending input / output. 0 on success, and on a line that has been
+ * hung up, which holds nothing to discard. */
 int v24FlushRxQueue(v24_port_t* port);
 int v24FlushTxQueue(v24_port_t* port);
 

@@ -41,6 +41,14 @@ int modem_line(v24_port_t* port, int line, int high, int low, int* state) {
     return 0;
 }
 
+// Discards one queue. A line whose other end has hung up answers every
+// request with EIO and holds nothing to discard; calling that a failure
+// would keep a port on it from ever being closed.
+int flush_queue(int fd, int queue) {
+    if (tcflush(fd, queue) == 0) return 0;
+    return errno == EIO ? 0 : -1;
+}
+
 }  // namespace
 
 v24_port_t* v24OpenPort(const char* PortName, unsigned int OpenFlags) {
@@ -152,7 +160,7 @@ int v24Read(v24_port_t* port, unsigned char* Buffer, size_t Len) {
 
 int v24FlushRxQueue(v24_port_t* port) {
     if (!valid(port)) return -1;
-    return tcflush(port->fd, TCIFLUSH) == 0 ? 0 : -1;
+    return flush_queue(port->fd, TCIFLUSH);
 }
 
 int v24FlushTxQueue(v24_port_t* port) {
@@ -162,7 +170,7 @@ int v24FlushTxQueue(v24_port_t* port) {
     // where drained bytes wait in the other end's input, TCOFLUSH would throw
     // away what that end has not read yet.
     if ((port->flags & V24_SYNC) != 0) return 0;
-    return tcflush(port->fd, TCOFLUSH) == 0 ? 0 : -1;
+    return flush_queue(port->fd, TCOFLUSH);
 }
 
 int v24ClosePort(v24_port_t* port) {

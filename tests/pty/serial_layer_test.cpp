@@ -244,6 +244,22 @@ TEST_F(SerialLayerTest, FlushesSucceedAndCloseHangsUpTheLine) {
     EXPECT_TRUE(pty_.wait_for_hangup());
 }
 
+// A line whose other end hung up holds nothing to discard: its flushes
+// succeed, so that a port on it can still be given back.
+TEST_F(SerialLayerTest, FlushesOfAHungUpLineSucceedAndItCloses) {
+    const unsigned int synchronous_or_not[] = {V24_XON_XOFF | V24_SYNC, V24_XON_XOFF};
+    for (unsigned int flags : synchronous_or_not) {
+        PseudoTerminal pty;
+        ASSERT_TRUE(pty.ok());
+        v24_port_t* port = v24OpenPort(pty.slave_path().c_str(), flags);
+        ASSERT_NE(nullptr, port);
+        pty.close_master();
+        EXPECT_EQ(0, v24FlushRxQueue(port)) << flags;
+        EXPECT_EQ(0, v24FlushTxQueue(port)) << flags;
+        EXPECT_EQ(0, v24ClosePort(port)) << flags;
+    }
+}
+
 // A synchronous port's written bytes have left; they are the other end's to
 // read, even when it reads them only after the flush and the close.
 TEST_F(SerialLayerTest, TransmitFlushAndCloseLoseNothingTheOtherEndHasNotReadYet) {

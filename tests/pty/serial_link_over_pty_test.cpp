@@ -126,6 +126,14 @@ TEST_F(SerialLinkOverPtyTest, WriteAndStatusAfterTheOtherEndHungUpFail) {
     EXPECT_EQ(-2, Tarv_PortSerStatus());
 }
 
+// Otherwise the driver could neither close that port nor open another.
+TEST_F(SerialLinkOverPtyTest, CloseAfterTheOtherEndHungUpGivesThePortBack) {
+    ASSERT_EQ(0, Tarv_OpenSerPort(slave()));
+    pty_.close_master();
+    EXPECT_EQ(0, Tarv_CloseSerPort());
+    EXPECT_EQ(nullptr, Tarv_SerPort);
+}
+
 TEST_F(SerialLinkOverPtyTest, CloseGivesTheLineBack) {
     ASSERT_EQ(0, Tarv_OpenSerPort(slave()));
     pty_.close_own_slave();
