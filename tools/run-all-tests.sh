@@ -41,9 +41,14 @@ install_missing() {
     fi
     dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
     # A freshly booted machine may still be running its own package updates:
-    # wait for the package database instead of failing on its lock.
-    local apt=(apt-get -o DPkg::Lock::Timeout=600)
-    "${apt[@]}" update </dev/null || exit 1
+    # wait for the package database instead of failing on its lock, and try
+    # the index update again when it fails (a lock held, a mirror not answering).
+    local apt=(apt-get -o DPkg::Lock::Timeout=600) try
+    for try in 1 2 3; do
+        "${apt[@]}" update </dev/null && break
+        ((try == 3)) && exit 1
+        sleep 30
+    done
     "${apt[@]}" install -y --no-install-recommends "${missing[@]}" </dev/null || exit 1
 }
 
