@@ -152,6 +152,10 @@ const LineCase kLineCases[] = {
     {"SlipSizeAndLongSlip", "11\n150\n12\n1\n", "",
      kSlipLines + kSuccessOrDrawerOpen + expected_menu() + kLongSlip + kSuccessOrDrawerOpen,
      bytes({0x1B, 0x43, 0x96, 0x1B, 0x2E, 0x01})},
+    // A number beyond the range of an int reaches the library out of range,
+    // never wrapped into a valid one (2^32 + 150 is not 150).
+    {"SlipSizeBeyondTheIntRange", "11\n4294967446\n", "", kSlipLines + kInvalidParameter, ""},
+    {"SlipSizeBelowTheIntRange", "11\n-4294967146\n", "", kSlipLines + kInvalidParameter, ""},
     {"CutPaperFull", "16\n1\n", "", kCuttingMode + kSuccessOrDrawerOpen, bytes({0x1B, 0x77})},
     {"ConfigureBarcodeInItsOrder", "30\n162\n1\n2\n0\n300\n", "", kBarcodeLayout + kSuccessOrDrawerOpen,
      bytes({0x1D, 0x68, 0xA2, 0x1D, 0x77, 0x03, 0x1D, 0x48, 0x02, 0x1D, 0x66, 0x00, 0x1D, 0x6B, 0x84, 0x2C, 0x01})},

@@ -57,8 +57,12 @@ TEST_P(ConsoleNoOption, ShowsTheMenuAgain) {
     EXPECT_TRUE(exited_with(run.status, 0)) << run.status;
 }
 
+// Numbers beyond the range of an int name no option either: they are never
+// wrapped into 1 or 99.
 INSTANTIATE_TEST_SUITE_P(Numbers, ConsoleNoOption,
-                         ::testing::Values("0", "35", "98", "100", "-1", "-99", "4294967295", "+0"));
+                         ::testing::Values("0", "35", "98", "100", "-1", "-99", "4294967295", "+0", "2147483648",
+                                           "4294967297", "4294967395", "-4294967197", "18446744073709551715",
+                                           "99999999999999999999999"));
 
 // Each option with no port open: its prompts in order, then what the library
 // answers then (0 for nearly everything, -2 for the status).
