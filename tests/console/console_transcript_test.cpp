@@ -197,30 +197,36 @@ INSTANTIATE_TEST_SUITE_P(AtEveryKindOfPrompt, ConsoleEndOfInput, ::testing::Valu
                          [](const ::testing::TestParamInfo<OptionCase>& info) { return info.param.name; });
 
 // A word longer than its buffer is cut at the buffer's width; the rest stays
-// in the input and is read as the next answer (here the option 7).
+// in the input and is read as the next answer: the 7 after the word is the
+// next option (7, the status) or the first number that the option asks.
 struct WidthCase {
     const char* name;
     int option;
     std::size_t width;
-    std::string prompt;
-    std::string result;
+    std::string then;      // typed after the word and its 7
+    std::string expected;  // between the first menu and the last one
 };
 
 std::ostream& operator<<(std::ostream& os, const WidthCase& c) { return os << c.name; }
 
 const WidthCase kWidthCases[] = {
-    {"DeviceName", 1, 50, kDeviceName, kCommunicationError},
-    {"FileName", 3, 60, kTarvosaFile, kCannotOpenFile},
-    {"BarcodeText", 25, 254, barcode_text("Print_CODE128_Barcode"), kCommunicationError},
+    {"DeviceName", 1, 50, "", kDeviceName + kCommunicationError + expected_menu() + status_is(-2)},
+    {"FileName", 3, 60, "", kTarvosaFile + kCannotOpenFile + expected_menu() + status_is(-2)},
+    {"CommandFileName", 4, 60, "", kCommandFile + kCannotOpenFile + expected_menu() + status_is(-2)},
+    {"BarcodeText", 25, 254, "",
+     barcode_text("Print_CODE128_Barcode") + kCommunicationError + expected_menu() + status_is(-2)},
+    {"FormatText", 2, 254, "0\n0\n0\n0\n", kFormatPrompts + kCommunicationError},
+    {"AuthenticateText", 6, 254, "", kAuthenticateText + kDocumentTimeout + kCommunicationError},
+    {"Pdf417Text", 29, 254, "3\n2\n0\n",
+     barcode_text("Print_PDF417_Barcode") + kPdf417Numbers + kCommunicationError},
 };
 
 class ConsoleWordWidth : public ::testing::TestWithParam<WidthCase> {};
 
 TEST_P(ConsoleWordWidth, CutsTheWordAtItsBuffer) {
     const WidthCase& c = GetParam();
-    ConsoleRun run = run_console(std::to_string(c.option) + "\n" + std::string(c.width, 'A') + "7\n");
-    EXPECT_EQ(expected_menu() + c.prompt + c.result + expected_menu() + status_is(-2) + expected_menu(),
-              run.output);
+    ConsoleRun run = run_console(std::to_string(c.option) + "\n" + std::string(c.width, 'A') + "7\n" + c.then);
+    EXPECT_EQ(expected_menu() + c.expected + expected_menu(), run.output);
     EXPECT_TRUE(exited_with(run.status, 0)) << run.status;
 }
 
