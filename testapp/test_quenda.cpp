@@ -336,7 +336,8 @@ int main() {
                 break;
             }
             case 7:
-                // The status is unsigned in the library; -2 means no port.
+                // The status is unsigned in the library; its -2 (no port, or
+                // no status read) must show as -2.
                 std::printf("\n\nStatus is: %d\n", static_cast<int>(Read_Status()));
                 break;
             case 8: {

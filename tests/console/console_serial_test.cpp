@@ -204,6 +204,8 @@ const FileCase kFileCases[] = {
     {"TarvosaTXWholeText", 3, "line one\nline two\n", kSuccessOrDrawerOpen, "line one\nline two\n"},
     {"TarvosaTXEmptyFile", 3, "", kSuccessOrDrawerOpen, ""},
     {"TarvosaTXOverSeveralChunks", 3, std::string(700, 'T'), kSuccessOrDrawerOpen, std::string(700, 'T')},
+    {"TarvosaTXStopsAtAZeroByteInALaterChunk", 3, std::string(300, 'T') + kWithZero, kSuccessOrDrawerOpen,
+     std::string(300, 'T') + "AB"},
     {"CommandTXSendsTheZeroByte", 4, kWithZero, kSuccessOrDrawerOpen, kWithZero},
     {"CommandTXEmptyFile", 4, "", kSuccessOrDrawerOpen, ""},
     {"CommandTXChunkBoundary", 4, std::string(256, 'C'), kSuccessOrDrawerOpen, std::string(256, 'C')},
