@@ -233,6 +233,31 @@ TEST_P(ConsoleWordWidth, CutsTheWordAtItsBuffer) {
 INSTANTIATE_TEST_SUITE_P(Buffers, ConsoleWordWidth, ::testing::ValuesIn(kWidthCases),
                          [](const ::testing::TestParamInfo<WidthCase>& info) { return info.param.name; });
 
+// Typed one answer at a time: each prompt must be on the screen before the
+// console waits for its answer, or a person would be left guessing.
+TEST(ConsoleRounds, EachPromptIsShownBeforeItsAnswerIsRead) {
+    struct Step {
+        const char* typed;
+        std::string shown;  // what must appear before the next answer is typed
+    };
+    const Step steps[] = {
+        {"2\n", kFormatText}, {"Hi\n", kLetterType}, {"1\n", kItalic},      {"0\n", kUnderline},
+        {"0\n", kExpanded},  {"0\n", kEmphasized}, {"0\n", kCommunicationError + expected_menu()},
+        {"x\n", expected_menu()},
+    };
+    ConsoleSession console;
+    ASSERT_TRUE(console.started());
+    ASSERT_TRUE(console.wait_for(expected_menu())) << console.output();
+    for (const Step& step : steps) {
+        ASSERT_TRUE(console.send(step.typed));
+        ASSERT_TRUE(console.wait_for(step.shown)) << "after " << step.typed << console.output();
+    }
+    ASSERT_TRUE(console.send("99\n"));
+    EXPECT_TRUE(exited_with(console.wait_exit(), 0));
+    EXPECT_EQ(expected_menu() + kFormatPrompts + kCommunicationError + expected_menu() + expected_menu(),
+              console.output());
+}
+
 TEST(ConsoleRounds, SeveralOptionsInOneSessionEachShowTheMenuAgain) {
     ConsoleRun run = run_console("7\n14\n5\n99\n");
     EXPECT_EQ(expected_menu() + status_is(-2) + expected_menu() + expected_menu() + kCommunicationError +
