@@ -141,14 +141,48 @@ int main() {
     }
     menu += "\nYour option: ";
 
+    // Reads a number as %d does (white space, an optional sign, digits, the
+    // first other character left in the input), except that a number beyond
+    // the range of an int is held at the nearer end of that range: %d would
+    // be undefined there, and glibc wraps it on 64-bit builds, so that
+    // 4294967297 at the menu would run option 1. 1 read, 0 not a number, EOF
+    // at the end of input.
+    auto read_number = [](int& value) {
+        int c;
+        do {
+            c = std::getchar();
+        } while (c == ' ' || (c >= '\t' && c <= '\r'));
+        const bool negative = c == '-';
+        if (c == '-' || c == '+') c = std::getchar();
+        if (c == EOF) return EOF;
+        if (c < '0' || c > '9') {
+            std::ungetc(c, stdin);
+            return 0;
+        }
+        // The magnitude stops growing one past INT_MAX, which is INT_MIN's.
+        constexpr long long kBeyond = static_cast<long long>(std::numeric_limits<int>::max()) + 1;
+        long long magnitude = 0;
+        for (; c >= '0' && c <= '9'; c = std::getchar()) {
+            if (magnitude < kBeyond) magnitude = magnitude * 10 + (c - '0');
+        }
+        if (c != EOF) std::ungetc(c, stdin);
+        if (magnitude > kBeyond) magnitude = kBeyond;
+        if (negative) {
+            value = static_cast<int>(-magnitude);
+        } else {
+            value = magnitude < kBeyond ? static_cast<int>(magnitude) : std::numeric_limits<int>::max();
+        }
+        return 1;
+    };
+
     // Shows the prompt and reads a number. An answer that is not a number is
     // dropped with the rest of its line and the prompt is shown again. False
     // at the end of input.
-    auto ask_number = [](const char* prompt, int& value) {
+    auto ask_number = [&read_number](const char* prompt, int& value) {
         for (;;) {
             std::fputs(prompt, stdout);
             std::fflush(stdout);
-            int got = std::scanf("%d", &value);
+            int got = read_number(value);
             if (got == 1) return true;
             if (got == EOF) return false;
             int c;
@@ -302,7 +336,8 @@ int main() {
                 break;
             }
             case 7:
-                // The status is unsigned in the library; -2 means no port.
+                // The status is unsigned in the library; its -2 (no port, or
+                // no status read) must show as -2.
                 std::printf("\n\nStatus is: %d\n", static_cast<int>(Read_Status()));
                 break;
             case 8: {

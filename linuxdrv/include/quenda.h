@@ -69,7 +69,22 @@ QUENDA_API int CommandTX(char* BufTrans, short BufTransSize);
 QUENDA_API int CaracterGrafico(char* Caracter, int TamCaracter);
 QUENDA_API int GraphicChar(char* Character, int CharacterSize);
 
-/* ---- Status queries and document authentication ---------------------------- */
+/* ---- Status queries and document authentication ----------------------------
+ * Answers of their own:
+ *   Le_Status             the unified status code (-2, 0, 5, 9, 24, 32, 40, 48,
+ *                         79, 128, 144); -2 (0xFFFFFFFE) when no port is open or
+ *                         the status could not be read
+ *   DocumentInserted      1 a document is inserted; 0 none, no port, or a write
+ *                         failed
+ *   AutenticaDoc          1 printed; 0 no port, no document within Tempo
+ *                         milliseconds (one poll per 20 ms), or a write failed;
+ *                         -2 null text or Tempo <= 0
+ *   Le_Status_Gaveta      1 drawer open; 2 closed; 0 unknown, no port, or a write
+ *                         failed
+ *   VerificaPapelPresenter 1 no paper in the presenter; 2 paper; 3 unknown;
+ *                         0 no port or a write failed
+ *   EsperaImpressao       waits for the end of printing while a port is open and
+ *                         waiting is enabled; returns at once otherwise */
 QUENDA_API unsigned int Le_Status(void);
 QUENDA_API unsigned int Read_Status(void);
 QUENDA_API int DocumentInserted(void);

@@ -44,7 +44,8 @@ struct Query {
 
 constexpr Query kDocumentQuery{piece(kDocumentModeOn), 1, {20, 0}, piece(kDocumentModeOff), 1, 1, 0};
 constexpr Query kDrawerQuery{piece(kDrawerModeOn), 1, {125000, 0}, piece(kDrawerModeOff), 2, 1, 0};
-// The first reading settles the presenter's report; its value is dropped.
+// Two readings are made (on serial, two status requests); only the second
+// counts.
 constexpr Query kPresenterQuery{piece(kPresenterModeOn), 2, {50000, 75000}, piece(kPresenterModeOff), 2, 1, 3};
 
 timespec monotonic_now() {

@@ -33,8 +33,9 @@ constexpr Style kUnderline{piece(kUnderlineOn), piece(kUnderlineOff)};
 constexpr Style kExpanded{piece(kExpandedOn), piece(kExpandedOff)};
 constexpr Style kEmphasized{piece(kEmphasizedOn), piece(kEmphasizedOff)};
 
-// Normal letters with every style off; expanded printing is switched off
-// before and after the letters, as the printer expects.
+// Normal letters with every style off: the prefix of letter type 1 with all
+// four styles off, so expanded printing goes off at its start and again
+// before its last command.
 constexpr Piece kResetSequence[] = {piece(kExpandedOff), piece(kNormalLetters), piece(kItalicOff),
                                     piece(kUnderlineOff), piece(kExpandedOff),  piece(kEmphasizedOff)};
 

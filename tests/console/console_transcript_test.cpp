@@ -57,8 +57,12 @@ TEST_P(ConsoleNoOption, ShowsTheMenuAgain) {
     EXPECT_TRUE(exited_with(run.status, 0)) << run.status;
 }
 
+// Numbers beyond the range of an int name no option either: they are never
+// wrapped into 1 or 99.
 INSTANTIATE_TEST_SUITE_P(Numbers, ConsoleNoOption,
-                         ::testing::Values("0", "35", "98", "100", "-1", "-99", "4294967295", "+0"));
+                         ::testing::Values("0", "35", "98", "100", "-1", "-99", "4294967295", "+0", "2147483648",
+                                           "4294967297", "4294967395", "-4294967197", "18446744073709551715",
+                                           "99999999999999999999999"));
 
 // Each option with no port open: its prompts in order, then what the library
 // answers then (0 for nearly everything, -2 for the status).
@@ -193,35 +197,66 @@ INSTANTIATE_TEST_SUITE_P(AtEveryKindOfPrompt, ConsoleEndOfInput, ::testing::Valu
                          [](const ::testing::TestParamInfo<OptionCase>& info) { return info.param.name; });
 
 // A word longer than its buffer is cut at the buffer's width; the rest stays
-// in the input and is read as the next answer (here the option 7).
+// in the input and is read as the next answer: the 7 after the word is the
+// next option (7, the status) or the first number that the option asks.
 struct WidthCase {
     const char* name;
     int option;
     std::size_t width;
-    std::string prompt;
-    std::string result;
+    std::string then;      // typed after the word and its 7
+    std::string expected;  // between the first menu and the last one
 };
 
 std::ostream& operator<<(std::ostream& os, const WidthCase& c) { return os << c.name; }
 
 const WidthCase kWidthCases[] = {
-    {"DeviceName", 1, 50, kDeviceName, kCommunicationError},
-    {"FileName", 3, 60, kTarvosaFile, kCannotOpenFile},
-    {"BarcodeText", 25, 254, barcode_text("Print_CODE128_Barcode"), kCommunicationError},
+    {"DeviceName", 1, 50, "", kDeviceName + kCommunicationError + expected_menu() + status_is(-2)},
+    {"FileName", 3, 60, "", kTarvosaFile + kCannotOpenFile + expected_menu() + status_is(-2)},
+    {"CommandFileName", 4, 60, "", kCommandFile + kCannotOpenFile + expected_menu() + status_is(-2)},
+    {"BarcodeText", 25, 254, "",
+     barcode_text("Print_CODE128_Barcode") + kCommunicationError + expected_menu() + status_is(-2)},
+    {"FormatText", 2, 254, "0\n0\n0\n0\n", kFormatPrompts + kCommunicationError},
+    {"AuthenticateText", 6, 254, "", kAuthenticateText + kDocumentTimeout + kCommunicationError},
+    {"Pdf417Text", 29, 254, "3\n2\n0\n",
+     barcode_text("Print_PDF417_Barcode") + kPdf417Numbers + kCommunicationError},
 };
 
 class ConsoleWordWidth : public ::testing::TestWithParam<WidthCase> {};
 
 TEST_P(ConsoleWordWidth, CutsTheWordAtItsBuffer) {
     const WidthCase& c = GetParam();
-    ConsoleRun run = run_console(std::to_string(c.option) + "\n" + std::string(c.width, 'A') + "7\n");
-    EXPECT_EQ(expected_menu() + c.prompt + c.result + expected_menu() + status_is(-2) + expected_menu(),
-              run.output);
+    ConsoleRun run = run_console(std::to_string(c.option) + "\n" + std::string(c.width, 'A') + "7\n" + c.then);
+    EXPECT_EQ(expected_menu() + c.expected + expected_menu(), run.output);
     EXPECT_TRUE(exited_with(run.status, 0)) << run.status;
 }
 
 INSTANTIATE_TEST_SUITE_P(Buffers, ConsoleWordWidth, ::testing::ValuesIn(kWidthCases),
                          [](const ::testing::TestParamInfo<WidthCase>& info) { return info.param.name; });
+
+// Typed one answer at a time: each prompt must be on the screen before the
+// console waits for its answer, or a person would be left guessing.
+TEST(ConsoleRounds, EachPromptIsShownBeforeItsAnswerIsRead) {
+    struct Step {
+        const char* typed;
+        std::string shown;  // what must appear before the next answer is typed
+    };
+    const Step steps[] = {
+        {"2\n", kFormatText}, {"Hi\n", kLetterType}, {"1\n", kItalic},      {"0\n", kUnderline},
+        {"0\n", kExpanded},  {"0\n", kEmphasized}, {"0\n", kCommunicationError + expected_menu()},
+        {"x\n", expected_menu()},
+    };
+    ConsoleSession console;
+    ASSERT_TRUE(console.started());
+    ASSERT_TRUE(console.wait_for(expected_menu())) << console.output();
+    for (const Step& step : steps) {
+        ASSERT_TRUE(console.send(step.typed));
+        ASSERT_TRUE(console.wait_for(step.shown)) << "after " << step.typed << console.output();
+    }
+    ASSERT_TRUE(console.send("99\n"));
+    EXPECT_TRUE(exited_with(console.wait_exit(), 0));
+    EXPECT_EQ(expected_menu() + kFormatPrompts + kCommunicationError + expected_menu() + expected_menu(),
+              console.output());
+}
 
 TEST(ConsoleRounds, SeveralOptionsInOneSessionEachShowTheMenuAgain) {
     ConsoleRun run = run_console("7\n14\n5\n99\n");

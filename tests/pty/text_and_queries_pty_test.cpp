@@ -15,9 +15,8 @@
 
 namespace {
 
-using quenda_test::PseudoTerminal;
-
 using quenda_test::hex;
+using quenda_test::PseudoTerminal;
 
 // Child exit codes: kOperationBase + the operation's result, or a code of
 // its own when the port could not be opened or closed.
@@ -43,15 +42,14 @@ protected:
 
     // Runs `operation` in a child that has "/dev/ttyS0" open. The child
     // closes the port only after the test has read what it wrote, since
-    // closing flushes the output queue.
+    // closing flushes the output queue. It drops its copy of the pipe's
+    // write end, so that a test process that dies early ends its wait.
     pid_t run(int (*operation)(PseudoTerminal&)) {
         PseudoTerminal& pty = pty_;
         const int done_reading = done_reading_[0];
-        const int test_side = done_reading_[1];
-        return quenda_ns::fork_with_ttys0(pty_.slave_path(), [&pty, done_reading, test_side, operation] {
-            // Only the test may hold the writing end: should the test die, the
-            // read below ends instead of waiting for ever.
-            close(test_side);
+        const int let_go = done_reading_[1];
+        return quenda_ns::fork_with_ttys0(pty_.slave_path(), [&pty, done_reading, let_go, operation] {
+            close(let_go);
             if (InitializePort(const_cast<char*>("/dev/ttyS0")) != 1) return kOpenFailed;
             const int result = operation(pty);
             char go = 0;

@@ -39,16 +39,6 @@ TEST_P(LayoutNameTest, WorkedExampleSendsSixteenBytesInElevenWrites) {
     EXPECT_EQ(1, Tarv_BarWidth);
 }
 
-TEST_P(LayoutNameTest, NoPortGivesZeroBeforeAnyCheck) {
-    const Name& name = std::get<0>(GetParam());
-    Tarv_BarWidth = 2;
-    EXPECT_EQ(0, name.op(0, 7, -1, 9, 1000));
-    EXPECT_EQ(0, name.op(162, 0, 2, 0, 300));
-    EXPECT_EQ(2, Tarv_BarWidth);
-    EXPECT_TRUE(fake::v24().written.empty());
-    EXPECT_TRUE(fake::ieee1284().written.empty());
-}
-
 INSTANTIATE_TEST_SUITE_P(BothNames, LayoutNameTest,
                          ::testing::Combine(::testing::ValuesIn(kNames), ::testing::Bool()),
                          [](const auto& info) {
@@ -112,6 +102,18 @@ TEST_P(LayoutRangeTest, BoundsAreInclusiveAndRefusalStoresAndSendsNothing) {
 INSTANTIATE_TEST_SUITE_P(Boundaries, LayoutRangeTest, ::testing::ValuesIn(kRangeCases));
 
 using LayoutTest = DriverTest;
+
+TEST_F(LayoutTest, NoPortGivesZeroBeforeAnyCheck) {
+    for (const Name& name : kNames) {
+        SCOPED_TRACE(name.label);
+        Tarv_BarWidth = 2;
+        EXPECT_EQ(0, name.op(0, 7, -1, 9, 1000));
+        EXPECT_EQ(0, name.op(162, 0, 2, 0, 300));
+        EXPECT_EQ(2, Tarv_BarWidth);
+        EXPECT_TRUE(fake::v24().written.empty());
+        EXPECT_TRUE(fake::ieee1284().written.empty());
+    }
+}
 
 TEST_F(LayoutTest, RefusedArgumentKeepsAnEarlierStoredWidth) {
     open_serial();

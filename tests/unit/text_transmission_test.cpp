@@ -140,8 +140,8 @@ TEST_P(PlainTextTest, SendsTheTextAsOneWrite) {
         EXPECT_EQ(c.result, TarvosaTX(const_cast<char*>(c.text)));
         EXPECT_EQ(c.pieces, hex(written()));
         if (!c.open || c.result == -2) {
-                EXPECT_TRUE(links_untouched());
-            }
+            EXPECT_TRUE(links_untouched());
+        }
     }
 }
 

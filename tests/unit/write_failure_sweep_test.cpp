@@ -1,6 +1,7 @@
-// For every operation that writes, each of its writes in turn is refused:
-// the result is 0, the pieces before the refused one went out and nothing
-// after it. With no refusal, every piece goes out and the operation succeeds.
+// For every text, query and paper operation, each of its writes in turn is
+// refused: the result is 0, the pieces before the refused one went out and
+// nothing after it. With no refusal, every piece goes out and the operation
+// succeeds. The barcode operations sweep theirs beside their other tests.
 #include <gtest/gtest.h>
 
 #include <ostream>
