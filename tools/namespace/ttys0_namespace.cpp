@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -81,27 +83,14 @@ const std::string& ttys0_namespace_unavailable() {
 
 pid_t fork_with_ttys0(const std::string& slave_path, const std::function<int()>& body) {
     std::fflush(nullptr);
+    const pid_t parent = getpid();
     pid_t pid = fork();
     if (pid != 0) return pid;
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(kNamespaceSetupFailed);
     if (!enter_ttys0_namespace(slave_path).empty()) _exit(kNamespaceSetupFailed);
     int rc = body();
     std::fflush(nullptr);
     _exit(rc);
-}
-
-pid_t spawn_with_ttys0(const std::string& slave_path, const std::vector<std::string>& argv, int stdin_fd,
-                       int stdout_fd) {
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid != 0) return pid;
-    if (!enter_ttys0_namespace(slave_path).empty()) _exit(kNamespaceSetupFailed);
-    if (stdin_fd >= 0 && dup2(stdin_fd, STDIN_FILENO) < 0) _exit(kNamespaceSetupFailed);
-    if (stdout_fd >= 0 && dup2(stdout_fd, STDOUT_FILENO) < 0) _exit(kNamespaceSetupFailed);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
 }
 
 int wait_for_child(pid_t pid) {

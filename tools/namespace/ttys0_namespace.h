@@ -9,7 +9,6 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace quenda_ns {
 
@@ -21,14 +20,10 @@ const std::string& ttys0_namespace_unavailable();
 // namespace; otherwise a user namespace too), binds `slave_path` over
 // /dev/ttyS0, runs `body` and exits with its result. Returns the child's pid
 // (-1 when fork failed). A child that cannot set up the namespace exits with
-// kNamespaceSetupFailed.
+// kNamespaceSetupFailed. The child is killed when its parent dies, so a
+// test that dies leaves nothing behind.
 inline constexpr int kNamespaceSetupFailed = 125;
 pid_t fork_with_ttys0(const std::string& slave_path, const std::function<int()>& body);
-
-// The same, exec'ing `argv` in the child with the given descriptors as its
-// standard input and output (-1: inherit).
-pid_t spawn_with_ttys0(const std::string& slave_path, const std::vector<std::string>& argv, int stdin_fd,
-                       int stdout_fd);
 
 // Waits for the child; its raw wait status.
 int wait_for_child(pid_t pid);
