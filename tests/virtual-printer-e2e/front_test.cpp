@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "control_channel.h"
@@ -200,6 +201,20 @@ TEST(Front, SetUpFailuresAreReportedBeforeAnythingRuns) {
         EXPECT_EQ(-1, quenda::vprinter::run_on_virtual_printer(options_for(dir, true, {"/bin/true"}), printer,
                                                                &error));
         EXPECT_NE(std::string::npos, error.find("another virtual printer")) << error;
+    }
+    {
+        // Nor is a file that is no socket: it is the user's, not a stale one.
+        TempDir other;
+        { std::ofstream(other.control()) << "keep me"; }
+        ScriptedPrinter printer;
+        std::string error;
+        EXPECT_EQ(-1, quenda::vprinter::run_on_virtual_printer(options_for(other, true, {"/bin/true"}), printer,
+                                                               &error));
+        EXPECT_NE(std::string::npos, error.find("is not a socket")) << error;
+        std::ifstream kept(other.control());
+        std::string content;
+        std::getline(kept, content);
+        EXPECT_EQ("keep me", content);
     }
 }
 
