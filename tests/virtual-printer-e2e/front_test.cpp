@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -216,6 +218,38 @@ TEST(Front, SetUpFailuresAreReportedBeforeAnythingRuns) {
         std::getline(kept, content);
         EXPECT_EQ("keep me", content);
     }
+}
+
+TEST(Front, AProcessLeftFloodingThePortDoesNotKeepTheRunFromEnding) {
+    if (serial_unavailable())
+        GTEST_SKIP() << "no private mount namespace here: " << quenda_ns::ttys0_namespace_unavailable();
+    TempDir dir;
+    const std::string fifo = dir.path() + "/flooding", pid_file = dir.path() + "/flooder.pid";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    // The program starts a flooder that copies into the fifo what it writes to
+    // the port, and exits once 100000 bytes have gone by: the flooder is then
+    // writing to the port still, and goes on after the program.
+    ScriptedPrinter printer;
+    std::string error;
+    const std::string script = "yes | tee -p '" + fifo + "' > /dev/ttyS0 & echo $! > '" + pid_file +
+                               "'; head -c 100000 '" + fifo + "' > /dev/null";
+    const int status = quenda::vprinter::run_on_virtual_printer(
+        options_for(dir, false, {"/bin/sh", "-c", script}), printer, &error);
+    // The run has closed the port, which ends the flooder; make sure of it.
+    std::ifstream pid_in(pid_file);
+    pid_t flooder = 0;
+    if (pid_in >> flooder && flooder > 0) kill(flooder, SIGTERM);
+    unlink(fifo.c_str());
+    unlink(pid_file.c_str());
+
+    ASSERT_EQ(0, status) << error;
+    ASSERT_FALSE(printer.received.empty());
+    // What arrived is the flood, in order and whole up to where it was cut.
+    std::string expected;
+    while (expected.size() < printer.received.size()) expected += "y\n";
+    expected.resize(printer.received.size());
+    EXPECT_TRUE(printer.received == expected);
+    EXPECT_EQ(dir.path() + "/out", printer.rendered_to);
 }
 
 TEST(Front, ARenderingFailureIsNotReportedAsSuccess) {
