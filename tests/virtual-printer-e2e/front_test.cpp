@@ -261,6 +261,31 @@ TEST(Front, ARenderingFailureIsNotReportedAsSuccess) {
     EXPECT_EQ("cannot render", error);
 }
 
+TEST(SetCommand, ChangesTheRunningPrinterAndSaysWhatWasRefused) {
+    TempDir dir;
+    ScriptedPrinter printer;
+    std::string error;
+    const std::string set = std::string("'") + QUENDA_TEST_VIRTUAL_PRINTER + "' set ";
+    // The first two find the printer through the environment the run gave
+    // the program; the last names a socket where no printer listens.
+    const std::string script = set + "reply=2 lines=0x78; echo \"rc=$?\"; " + set +
+                               "reply=3 colour=red 2>&1; echo \"rc=$?\"; " + set +
+                               "--control '" + dir.path() + "/none.sock' reply=5 2>&1; echo \"rc=$?\"";
+    CapturedStdout out;
+    const int status = quenda::vprinter::run_on_virtual_printer(
+        options_for(dir, true, {"/bin/sh", "-c", script}), printer, &error);
+    const std::string printed = out.finish();
+    ASSERT_EQ(0, status) << error;
+    EXPECT_EQ("rc=0\n"
+              "quenda-virtual-printer set: colour=red: error: not a setting of this printer\nrc=1\n"
+              "quenda-virtual-printer set: no virtual printer at " + dir.path() +
+                  "/none.sock: No such file or directory\nrc=1\n",
+              printed);
+    EXPECT_EQ((std::vector<std::string>{"reply=2", "lines=0x78", "reply=3", "colour=red"}), printer.applied);
+    EXPECT_EQ(3, printer.reply);
+    EXPECT_EQ(0x78, printer.lines);
+}
+
 TEST(Standin, WithoutAVirtualPrinterTheParallelPortDoesNotOpen) {
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
