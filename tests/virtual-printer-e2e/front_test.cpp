@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "control_channel.h"
@@ -201,6 +204,52 @@ TEST(Front, SetUpFailuresAreReportedBeforeAnythingRuns) {
                                                                &error));
         EXPECT_NE(std::string::npos, error.find("another virtual printer")) << error;
     }
+    {
+        // Nor is a file that is no socket: it is the user's, not a stale one.
+        TempDir other;
+        { std::ofstream(other.control()) << "keep me"; }
+        ScriptedPrinter printer;
+        std::string error;
+        EXPECT_EQ(-1, quenda::vprinter::run_on_virtual_printer(options_for(other, true, {"/bin/true"}), printer,
+                                                               &error));
+        EXPECT_NE(std::string::npos, error.find("is not a socket")) << error;
+        std::ifstream kept(other.control());
+        std::string content;
+        std::getline(kept, content);
+        EXPECT_EQ("keep me", content);
+    }
+}
+
+TEST(Front, AProcessLeftFloodingThePortDoesNotKeepTheRunFromEnding) {
+    if (serial_unavailable())
+        GTEST_SKIP() << "no private mount namespace here: " << quenda_ns::ttys0_namespace_unavailable();
+    TempDir dir;
+    const std::string fifo = dir.path() + "/flooding", pid_file = dir.path() + "/flooder.pid";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    // The program starts a flooder that copies into the fifo what it writes to
+    // the port, and exits once 100000 bytes have gone by: the flooder is then
+    // writing to the port still, and goes on after the program.
+    ScriptedPrinter printer;
+    std::string error;
+    const std::string script = "yes | tee -p '" + fifo + "' > /dev/ttyS0 & echo $! > '" + pid_file +
+                               "'; head -c 100000 '" + fifo + "' > /dev/null";
+    const int status = quenda::vprinter::run_on_virtual_printer(
+        options_for(dir, false, {"/bin/sh", "-c", script}), printer, &error);
+    // The run has closed the port, which ends the flooder; make sure of it.
+    std::ifstream pid_in(pid_file);
+    pid_t flooder = 0;
+    if (pid_in >> flooder && flooder > 0) kill(flooder, SIGTERM);
+    unlink(fifo.c_str());
+    unlink(pid_file.c_str());
+
+    ASSERT_EQ(0, status) << error;
+    ASSERT_FALSE(printer.received.empty());
+    // What arrived is the flood, in order and whole up to where it was cut.
+    std::string expected;
+    while (expected.size() < printer.received.size()) expected += "y\n";
+    expected.resize(printer.received.size());
+    EXPECT_TRUE(printer.received == expected);
+    EXPECT_EQ(dir.path() + "/out", printer.rendered_to);
 }
 
 TEST(Front, ARenderingFailureIsNotReportedAsSuccess) {
@@ -210,6 +259,31 @@ TEST(Front, ARenderingFailureIsNotReportedAsSuccess) {
     std::string error;
     EXPECT_EQ(-1, quenda::vprinter::run_on_virtual_printer(options_for(dir, true, {"/bin/true"}), printer, &error));
     EXPECT_EQ("cannot render", error);
+}
+
+TEST(SetCommand, ChangesTheRunningPrinterAndSaysWhatWasRefused) {
+    TempDir dir;
+    ScriptedPrinter printer;
+    std::string error;
+    const std::string set = std::string("'") + QUENDA_TEST_VIRTUAL_PRINTER + "' set ";
+    // The first two find the printer through the environment the run gave
+    // the program; the last names a socket where no printer listens.
+    const std::string script = set + "reply=2 lines=0x78; echo \"rc=$?\"; " + set +
+                               "reply=3 colour=red 2>&1; echo \"rc=$?\"; " + set +
+                               "--control '" + dir.path() + "/none.sock' reply=5 2>&1; echo \"rc=$?\"";
+    CapturedStdout out;
+    const int status = quenda::vprinter::run_on_virtual_printer(
+        options_for(dir, true, {"/bin/sh", "-c", script}), printer, &error);
+    const std::string printed = out.finish();
+    ASSERT_EQ(0, status) << error;
+    EXPECT_EQ("rc=0\n"
+              "quenda-virtual-printer set: colour=red: error: not a setting of this printer\nrc=1\n"
+              "quenda-virtual-printer set: no virtual printer at " + dir.path() +
+                  "/none.sock: No such file or directory\nrc=1\n",
+              printed);
+    EXPECT_EQ((std::vector<std::string>{"reply=2", "lines=0x78", "reply=3", "colour=red"}), printer.applied);
+    EXPECT_EQ(3, printer.reply);
+    EXPECT_EQ(0x78, printer.lines);
 }
 
 TEST(Standin, WithoutAVirtualPrinterTheParallelPortDoesNotOpen) {

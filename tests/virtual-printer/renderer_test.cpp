@@ -124,6 +124,26 @@ TEST(Renderer, GraphicCharacterDotsAreDrawnOneToOne) {
     EXPECT_EQ(read_png(dir / "page-001.png").black_pixels, 256);
 }
 
+TEST(Renderer, APageTooTallForOnePictureGoesOnInTheNext) {
+    const fs::path dir = fresh_dir("tall");
+    // 3000 lines of 24 dots, no cut: more than twice what one picture holds.
+    std::string job;
+    for (int i = 0; i < 3000; ++i) job += "line " + std::to_string(i) + "\n";
+    const auto core = print_into(dir, job + "\x1B\x77" "next\n");
+    ASSERT_EQ(core->pages().size(), 2u);
+    int lines_drawn = 0;
+    for (const char* file : {"page-001.png", "page-001-2.png", "page-001-3.png"}) {
+        const Picture p = read_png(dir / file);
+        ASSERT_EQ(p.width, kPaperWidthDots) << file;
+        EXPECT_LE(p.height, 32767) << file;
+        EXPECT_EQ((p.height - 24) % 24, 0) << file;   // whole lines between the margins
+        lines_drawn += (p.height - 24) / 24;
+    }
+    EXPECT_EQ(lines_drawn, 3000);
+    EXPECT_FALSE(fs::exists(dir / "page-001-4.png"));
+    EXPECT_EQ(read_png(dir / "page-002.png").height, 24 + 24);
+}
+
 struct LinearCase {
     const char* name;
     std::string command;

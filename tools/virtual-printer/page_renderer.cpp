@@ -17,6 +17,7 @@ constexpr double kFontHeight = 20.0;      // em size for a 24-dot line
 constexpr double kBaseline = 19.0;        // from the top of the line
 constexpr int kPageMargin = 12;           // blank dots above and below
 constexpr int kBarcodeGap = 6;            // blank dots around a barcode
+constexpr int kMaxPictureHeight = 32767;  // cairo's tallest image surface
 
 struct SurfaceDeleter {
     void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
@@ -133,13 +134,11 @@ void draw_barcode(cairo_t* cr, const Barcode& b, const EncodedBarcode& e, double
 
 }  // namespace
 
-bool render_page_png(const Page& page, const std::filesystem::path& file, std::string* error) {
-    std::vector<PreparedItem> items;
-    int height = 2 * kPageMargin;
-    for (const PageItem& item : page.items) {
-        items.push_back(prepare(item));
-        height += items.back().height;
-    }
+namespace {
+
+// Draws the items into one picture as tall as they are.
+bool render_picture(const std::vector<PreparedItem>& items, int height, const std::filesystem::path& file,
+                    std::string* error) {
     std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPaperWidthDots, height));
     std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(surface.get()));
@@ -165,13 +164,42 @@ bool render_page_png(const Page& page, const std::filesystem::path& file, std::s
     return true;
 }
 
+// "page-001.png" for the first picture of a page, "page-001-2.png" for the next.
+std::filesystem::path continuation_name(const std::filesystem::path& file, int picture) {
+    if (picture == 1) return file;
+    std::filesystem::path next = file;
+    next.replace_filename(file.stem().string() + "-" + std::to_string(picture) + file.extension().string());
+    return next;
+}
+
+}  // namespace
+
+bool render_page_png(const Page& page, const std::filesystem::path& file,
+                     std::vector<std::filesystem::path>* written, std::string* error) {
+    std::vector<PreparedItem> items;
+    int height = 2 * kPageMargin;
+    int picture = 1;
+    auto flush = [&]() {
+        const auto name = continuation_name(file, picture++);
+        if (!render_picture(items, height, name, error)) return false;
+        if (written) written->push_back(name);
+        items.clear();
+        height = 2 * kPageMargin;
+        return true;
+    };
+    for (const PageItem& item : page.items) {
+        PreparedItem prepared = prepare(item);
+        if (!items.empty() && height + prepared.height > kMaxPictureHeight && !flush()) return false;
+        height += prepared.height;
+        items.push_back(std::move(prepared));
+    }
+    return flush();
+}
+
 bool render_pages(const std::vector<Page>& pages, const std::filesystem::path& dir,
                   std::vector<std::filesystem::path>* written, std::string* error) {
-    for (const Page& page : pages) {
-        const auto file = dir / page_file_name(page);
-        if (!render_page_png(page, file, error)) return false;
-        if (written) written->push_back(file);
-    }
+    for (const Page& page : pages)
+        if (!render_page_png(page, dir / page_file_name(page), written, error)) return false;
     return true;
 }
 
@@ -182,8 +210,10 @@ bool write_output(const PrinterCore& core, const std::filesystem::path& dir, std
         if (error) *error = "cannot create " + dir.string() + ": " + ec.message();
         return false;
     }
-    return render_pages(core.pages(), dir, nullptr, error) &&
-           write_transcript_file(core.transcript(), dir, error);
+    // The transcript first: it is the record of what arrived even when a
+    // picture cannot be written.
+    return write_transcript_file(core.transcript(), dir, error) &&
+           render_pages(core.pages(), dir, nullptr, error);
 }
 
 }  // namespace quenda::vprinter

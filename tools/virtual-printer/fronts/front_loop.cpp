@@ -27,6 +27,10 @@ struct FrontLoop::Client {
 namespace {
 
 constexpr std::size_t kReadChunk = 4096;
+// After the program has ended, this many chunks at most are still taken from
+// each link: what it left behind, but not a flood from a process it left
+// running, which would otherwise keep the front from ever finishing.
+constexpr int kDrainChunks = 256;
 
 std::uint32_t little_endian_u32(const std::string& bytes, std::size_t at) {
     std::uint32_t value = 0;
@@ -94,7 +98,8 @@ int FrontLoop::serve_until_exit(pid_t child) {
         // that was queued after it could change the state it reads.
         for (std::size_t i = clients_.size(); i-- > 0;) {
             if (fds[first_client + i].revents == 0) continue;
-            if (!serve_client(*clients_[i])) clients_.erase(clients_.begin() + static_cast<std::ptrdiff_t>(i));
+            if (serve_client(*clients_[i]) == Served::gone)
+                clients_.erase(clients_.begin() + static_cast<std::ptrdiff_t>(i));
         }
         if (pty < fds.size() && pty_open_) {
             if (fds[pty].revents & (POLLIN | POLLHUP | POLLERR)) serve_pty_input();
@@ -127,23 +132,25 @@ int FrontLoop::serve_until_exit(pid_t child) {
     return wait_status;
 }
 
-void FrontLoop::serve_pty_input() {
+// One chunk per round of the loop: poll tells again when more is waiting, and
+// a program that floods the port cannot starve the other links or the signals.
+FrontLoop::Served FrontLoop::serve_pty_input() {
     unsigned char buffer[kReadChunk];
-    for (;;) {
-        ssize_t n = read(endpoints_.pty_master, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-        if (n <= 0) {
-            // EIO: no one holds the slave any more. The front keeps its own
-            // slave open, so this only happens when that is gone too.
-            pty_open_ = false;
-            return;
-        }
-        printer_.receive(buffer, static_cast<std::size_t>(n));
-        pty_output_ += printer_.take_serial_replies();
-        if (static_cast<std::size_t>(n) < sizeof buffer) break;
+    ssize_t n;
+    do {
+        n = read(endpoints_.pty_master, buffer, sizeof buffer);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Served::drained;
+    if (n <= 0) {
+        // EIO: no one holds the slave any more. The front keeps its own
+        // slave open, so this only happens when that is gone too.
+        pty_open_ = false;
+        return Served::gone;
     }
+    printer_.receive(buffer, static_cast<std::size_t>(n));
+    pty_output_ += printer_.take_serial_replies();
     flush_pty_output();
+    return static_cast<std::size_t>(n) < sizeof buffer ? Served::drained : Served::more;
 }
 
 void FrontLoop::flush_pty_output() {
@@ -174,24 +181,26 @@ void FrontLoop::accept_clients(int listener, bool parallel) {
     }
 }
 
-bool FrontLoop::serve_client(Client& client) {
+// One chunk per round, as for the pseudo-terminal.
+FrontLoop::Served FrontLoop::serve_client(Client& client) {
     char buffer[kReadChunk];
-    for (;;) {
-        ssize_t n = recv(client.fd, buffer, sizeof buffer, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
-        if (n <= 0) {
-            if (client.parallel) answer_parallel(client);  // what came before the hang-up
-            return false;
-        }
-        if (client.parallel) {
-            client.input.append(buffer, static_cast<std::size_t>(n));
-            if (!answer_parallel(client)) return false;
-        } else {
-            std::string replies = client.control->receive(buffer, static_cast<std::size_t>(n));
-            if (!replies.empty() && !reply(client.fd, replies)) return false;
-        }
+    ssize_t n;
+    do {
+        n = recv(client.fd, buffer, sizeof buffer, 0);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Served::drained;
+    if (n <= 0) {
+        if (client.parallel) answer_parallel(client);  // what came before the hang-up
+        return Served::gone;
     }
+    if (client.parallel) {
+        client.input.append(buffer, static_cast<std::size_t>(n));
+        if (!answer_parallel(client)) return Served::gone;
+    } else {
+        std::string replies = client.control->receive(buffer, static_cast<std::size_t>(n));
+        if (!replies.empty() && !reply(client.fd, replies)) return Served::gone;
+    }
+    return static_cast<std::size_t>(n) < sizeof buffer ? Served::drained : Served::more;
 }
 
 bool FrontLoop::answer_parallel(Client& client) {
@@ -219,9 +228,12 @@ bool FrontLoop::answer_parallel(Client& client) {
 }
 
 void FrontLoop::drain_after_exit() {
-    if (pty_open_) serve_pty_input();
+    for (int chunk = 0; chunk < kDrainChunks && pty_open_ && serve_pty_input() == Served::more; ++chunk) {
+    }
     for (auto& client : clients_) {
-        if (client->parallel) serve_client(*client);
+        if (!client->parallel) continue;
+        for (int chunk = 0; chunk < kDrainChunks && serve_client(*client) == Served::more; ++chunk) {
+        }
     }
     clients_.clear();
 }

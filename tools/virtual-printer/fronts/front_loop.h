@@ -37,11 +37,13 @@ public:
 
 private:
     struct Client;
-    void serve_pty_input();
+    // What one read of a link found: the peer is gone, nothing more is
+    // waiting, or a full chunk came and more may wait.
+    enum class Served { gone, drained, more };
+    Served serve_pty_input();
     void flush_pty_output();
     void accept_clients(int listener, bool parallel);
-    // False when the client should be dropped.
-    bool serve_client(Client& client);
+    Served serve_client(Client& client);
     bool answer_parallel(Client& client);
     void drain_after_exit();
 

@@ -1,6 +1,7 @@
 #include "local_socket.h"
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -44,6 +45,12 @@ UniqueFd listen_local(const std::string& path, std::string* error) {
     if (bind(fd.get(), raw, sizeof address) != 0) {
         if (errno != EADDRINUSE) {
             if (error) *error = reason("cannot bind", path);
+            return {};
+        }
+        // Only a socket is ours to replace; any other file there is the user's.
+        struct stat existing{};
+        if (lstat(path.c_str(), &existing) == 0 && !S_ISSOCK(existing.st_mode)) {
+            if (error) *error = path + " exists and is not a socket; not replacing it";
             return {};
         }
         // Someone answering there is a printer still running: leave it be.

@@ -33,7 +33,8 @@ private:
 };
 
 // Listens at `path` (close-on-exec, non-blocking). A stale socket file left
-// by a printer that is no longer running is replaced; a live one is not.
+// by a printer that is no longer running is replaced; a live one is not, nor
+// a file that is no socket.
 UniqueFd listen_local(const std::string& path, std::string* error);
 
 // Connects to `path` (close-on-exec, blocking).

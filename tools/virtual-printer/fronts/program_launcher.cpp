@@ -41,8 +41,8 @@ SignalWatch::~SignalWatch() {
     sigprocmask(SIG_SETMASK, &previous_, nullptr);
 }
 
-pid_t launch_program(const LaunchSpec& spec, std::string* error) {
-    if (spec.argv.empty()) {
+pid_t launch_program(const LaunchPlan& plan, std::string* error) {
+    if (plan.argv.empty()) {
         if (error) *error = "no program to run";
         return -1;
     }
@@ -61,14 +61,14 @@ pid_t launch_program(const LaunchSpec& spec, std::string* error) {
     }
     if (pid == 0) {
         close(report[0]);
-        if (!spec.ttys0_slave.empty()) {
-            std::string why = quenda_ns::enter_ttys0_namespace(spec.ttys0_slave);
+        if (!plan.ttys0_slave.empty()) {
+            std::string why = quenda_ns::enter_ttys0_namespace(plan.ttys0_slave);
             if (!why.empty()) fail_in_child(report[1], "cannot bind the printer over /dev/ttyS0: " + why);
         }
-        for (const auto& [name, value] : spec.environment) setenv(name.c_str(), value.c_str(), 1);
-        if (!spec.preload.empty()) {
+        for (const auto& [name, value] : plan.environment) setenv(name.c_str(), value.c_str(), 1);
+        if (!plan.preload.empty()) {
             const char* earlier = std::getenv("LD_PRELOAD");
-            std::string preload = spec.preload;
+            std::string preload = plan.preload;
             if (earlier != nullptr && earlier[0] != '\0') preload += std::string(":") + earlier;
             setenv("LD_PRELOAD", preload.c_str(), 1);
             // A program built with AddressSanitizer wants its runtime first;
@@ -77,12 +77,12 @@ pid_t launch_program(const LaunchSpec& spec, std::string* error) {
             std::string options = asan != nullptr && asan[0] != '\0' ? std::string(asan) + ":" : std::string();
             setenv("ASAN_OPTIONS", (options + "verify_asan_link_order=0").c_str(), 1);
         }
-        sigprocmask(SIG_SETMASK, &spec.signal_mask, nullptr);
+        sigprocmask(SIG_SETMASK, &plan.signal_mask, nullptr);
         std::vector<char*> args;
-        for (const auto& arg : spec.argv) args.push_back(const_cast<char*>(arg.c_str()));
+        for (const auto& arg : plan.argv) args.push_back(const_cast<char*>(arg.c_str()));
         args.push_back(nullptr);
         execvp(args[0], args.data());
-        fail_in_child(report[1], "cannot run " + spec.argv[0] + ": " + std::strerror(errno));
+        fail_in_child(report[1], "cannot run " + plan.argv[0] + ": " + std::strerror(errno));
     }
     close(report[1]);
     std::string why;

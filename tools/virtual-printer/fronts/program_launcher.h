@@ -28,7 +28,7 @@ private:
     sigset_t previous_{};
 };
 
-struct LaunchSpec {
+struct LaunchPlan {
     std::vector<std::string> argv;  // argv[0] is looked up in PATH
     std::string ttys0_slave;        // bound over /dev/ttyS0 when not empty
     std::vector<std::pair<std::string, std::string>> environment;
@@ -38,6 +38,6 @@ struct LaunchSpec {
 
 // The child's pid, or -1 with the reason when the program could not be
 // started (namespace, exec): the child reports that before it is gone.
-pid_t launch_program(const LaunchSpec& spec, std::string* error);
+pid_t launch_program(const LaunchPlan& plan, std::string* error);
 
 }  // namespace quenda::vprinter

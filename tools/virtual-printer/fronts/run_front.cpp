@@ -173,13 +173,13 @@ int run_on_virtual_printer(const RunOptions& options, PrinterSession& printer, s
     }
 
     PseudoTerminal pty;
-    LaunchSpec spec;
-    spec.argv = options.program;
+    LaunchPlan plan;
+    plan.argv = options.program;
     FrontEndpoints endpoints;
     // With --parallel the serial front is there too when it can be.
     if (no_namespace.empty()) {
         if (!open_pseudo_terminal(&pty, error)) return -1;
-        spec.ttys0_slave = pty.slave_path;
+        plan.ttys0_slave = pty.slave_path;
         endpoints.pty_master = pty.master.get();
     }
 
@@ -188,7 +188,7 @@ int run_on_virtual_printer(const RunOptions& options, PrinterSession& printer, s
     if (!control.valid()) return -1;
     RemoveOnExit remove_control(control_path);
     endpoints.control_listener = control.get();
-    spec.environment.emplace_back(kControlSocketEnv, control_path);
+    plan.environment.emplace_back(kControlSocketEnv, control_path);
 
     PrivateDirectory private_dir;
     UniqueFd parallel;
@@ -202,8 +202,8 @@ int run_on_virtual_printer(const RunOptions& options, PrinterSession& printer, s
         parallel = listen_local(private_dir.socket_path(), error);
         if (!parallel.valid()) return -1;
         endpoints.parallel_listener = parallel.get();
-        spec.environment.emplace_back(QUENDA_VP_PARALLEL_SOCKET_ENV, private_dir.socket_path());
-        spec.preload = standin;
+        plan.environment.emplace_back(QUENDA_VP_PARALLEL_SOCKET_ENV, private_dir.socket_path());
+        plan.preload = standin;
     }
 
     SignalWatch signals;
@@ -212,8 +212,8 @@ int run_on_virtual_printer(const RunOptions& options, PrinterSession& printer, s
         return -1;
     }
     endpoints.signal_fd = signals.fd();
-    spec.signal_mask = signals.previous_mask();
-    pid_t child = launch_program(spec, error);
+    plan.signal_mask = signals.previous_mask();
+    pid_t child = launch_program(plan, error);
     if (child < 0) return -1;
 
     FrontLoop loop(printer, endpoints);
