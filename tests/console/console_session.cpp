@@ -12,17 +12,11 @@
 #include <functional>
 #include <sstream>
 
+#include "deadline.h"
 #include "ttys0_namespace.h"
 
 namespace quenda_test {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-int remaining_ms(Clock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
 
 // A console that has died must not take the test down with SIGPIPE.
 void ignore_sigpipe_once() {

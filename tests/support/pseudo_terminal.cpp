@@ -8,15 +8,10 @@
 #include <cerrno>
 #include <chrono>
 
+#include "deadline.h"
+
 namespace quenda_test {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-int remaining_ms(Clock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
 
 // Waits for input on fd; 1 readable (or hung up), 0 time-out, -1 error.
 int wait_readable(int fd, int timeout_ms) {
