@@ -25,6 +25,23 @@ void reset_library() {
     std::signal(SIGTERM, SIG_DFL);
 }
 
+namespace {
+
+void (*disposition(int sig))(int) {
+    struct sigaction now {};
+    sigaction(sig, nullptr, &now);
+    return now.sa_handler;
+}
+
+}  // namespace
+
+bool default_dispositions() { return disposition(SIGINT) == SIG_DFL && disposition(SIGTERM) == SIG_DFL; }
+
+bool cleanup_installed() {
+    void (*on_int)(int) = disposition(SIGINT);
+    return on_int != SIG_DFL && on_int != SIG_IGN && on_int == disposition(SIGTERM);
+}
+
 void DriverTest::open_serial() {
     parallel_ = false;
     ASSERT_EQ(1, IniciaPorta(const_cast<char*>("/dev/ttyS0")));

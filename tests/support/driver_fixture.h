@@ -19,6 +19,11 @@ namespace quenda_test {
 // the default disposition of SIGINT and SIGTERM.
 void reset_library();
 
+// Whether SIGINT and SIGTERM have their default disposition; whether both
+// have the same handler of the library's clean-up. Neither changes anything.
+bool default_dispositions();
+bool cleanup_installed();
+
 class DriverTest : public ::testing::Test {
 protected:
     void SetUp() override { reset_library(); }

@@ -10,17 +10,11 @@
 
 namespace {
 
+using quenda_test::default_dispositions;
 using quenda_test::DriverTest;
 using Calls = std::vector<std::string>;
 
 char* name(const char* text) { return const_cast<char*>(text); }
-
-bool default_dispositions() {
-    struct sigaction on_int {}, on_term {};
-    sigaction(SIGINT, nullptr, &on_int);
-    sigaction(SIGTERM, nullptr, &on_term);
-    return on_int.sa_handler == SIG_DFL && on_term.sa_handler == SIG_DFL;
-}
 
 bool no_link_calls() { return fake::v24().calls.empty() && fake::ieee1284().calls.empty(); }
 

@@ -7,23 +7,11 @@
 
 namespace {
 
+using quenda_test::cleanup_installed;
+using quenda_test::default_dispositions;
 using quenda_test::DriverTest;
 using quenda_test::hex;
 using Calls = std::vector<std::string>;
-
-// The disposition of sig as it stands, without changing it.
-void (*disposition(int sig))(int) {
-    struct sigaction now {};
-    sigaction(sig, nullptr, &now);
-    return now.sa_handler;
-}
-
-bool cleanup_installed() {
-    void (*on_int)(int) = disposition(SIGINT);
-    return on_int != SIG_DFL && on_int != SIG_IGN && on_int == disposition(SIGTERM);
-}
-
-bool default_dispositions() { return disposition(SIGINT) == SIG_DFL && disposition(SIGTERM) == SIG_DFL; }
 
 struct NameCase {
     const char* name;
