@@ -132,7 +132,8 @@ int main() {
     for (const MenuLine& line : kMenu) {
         char left[32] = "";
         char right[32] = "";
-        if (line.left.number != 0) std::snprintf(left, sizeof left, "%2d - %s", line.left.number, line.left.name);
+        if (line.left.number != 0)
+            std::snprintf(left, sizeof left, "%2d - %s", line.left.number, line.left.name);
         if (line.right.number != 0)
             std::snprintf(right, sizeof right, "%2d - %s", line.right.number, line.right.name);
         char text[80];
@@ -279,7 +280,8 @@ int main() {
                 // Room for 254 typed bytes, the newline that ends the printed
                 // line, and the terminating zero.
                 std::vector<char> text(256);
-                if (!ask_word("\n\nEnter text to be printed using FormatTX(): ", "%254s", text.data())) return 0;
+                if (!ask_word("\n\nEnter text to be printed using FormatTX(): ", "%254s", text.data()))
+                    return 0;
                 std::strcat(text.data(), "\n");
                 if (!ask_numbers({{"\nLetter type (0=condensed;1=normal;2=elite)", &letter_type},
                                   {"\nItalic? (1=yes; 0=no)", &italic},
@@ -344,10 +346,10 @@ int main() {
                 // A user-defined graphic character: select it, send its 36
                 // bytes of dots, then end the line.
                 static const unsigned char kSelect[] = {0x1B, 0x5E, 0x12, 0x00};
-                static const unsigned char kDots[36] = {
-                    0xFF, 0x00, 0x00, 0x00, 0x7F, 0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x00,
-                    0x1F, 0x00, 0x00, 0x00, 0x0F, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00,
-                    0x03, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00};
+                static const unsigned char kDots[36] = {0xFF, 0x00, 0x00, 0x00, 0x7F, 0x00, 0x00, 0x00, 0x3F,
+                                                        0x00, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00, 0x0F, 0x00,
+                                                        0x00, 0x00, 0x07, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00,
+                                                        0x00, 0x01, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00};
                 static const unsigned char kEndOfLine[] = {0x0D, 0x0A};
                 char buffer[36];
                 std::memcpy(buffer, kSelect, sizeof kSelect);
@@ -358,9 +360,7 @@ int main() {
                 show_error(CommandTX(buffer, static_cast<short>(sizeof kEndOfLine)));
                 break;
             }
-            case 14:
-                WaitPrinting();
-                break;
+            case 14: WaitPrinting(); break;
             case 29: {
                 std::vector<char> text(256);
                 if (!ask_word("\n\nEnter bar code text for Print_PDF417_Barcode(): ", "%254s", text.data()))
@@ -374,12 +374,12 @@ int main() {
                 break;
             }
             case 30:
-                if (!ask_numbers({{"\nEnter height (1 - 255): ", &height},
-                                  {"\nEnter width (0=thin; 1=medium; 2=thick): ", &width},
-                                  {"\nEnter characters position (0=none; 1=above; 2=below; 3=both): ",
-                                   &char_position},
-                                  {"\nEnter font (0=normal; 1=condensed): ", &font},
-                                  {"\nEnter margin (0 - 575): ", &margin}}))
+                if (!ask_numbers(
+                        {{"\nEnter height (1 - 255): ", &height},
+                         {"\nEnter width (0=thin; 1=medium; 2=thick): ", &width},
+                         {"\nEnter characters position (0=none; 1=above; 2=below; 3=both): ", &char_position},
+                         {"\nEnter font (0=normal; 1=condensed): ", &font},
+                         {"\nEnter margin (0 - 575): ", &margin}}))
                     return 0;
                 show_error(ConfigureBarcode(height, width, char_position, font, margin));
                 break;
@@ -389,8 +389,7 @@ int main() {
                     return 0;
                 SetSerialBaudRate(static_cast<unsigned>(baud_rate));
                 break;
-            default:
-                break;
+            default: break;
         }
     }
     return 0;

@@ -16,7 +16,9 @@ volatile sig_atomic_t g_parallel_holding = kParNothing;
 
 namespace {
 
-struct parport* the_port() { return Tarv_ParPorts.portv[Tarv_ParPortIndex]; }
+struct parport* the_port() {
+    return Tarv_ParPorts.portv[Tarv_ParPortIndex];
+}
 
 // The port in use, or null when the link holds none (calls out of order).
 struct parport* held_port() {

@@ -59,10 +59,9 @@ QUENDA_API int SelectPrintQuality(int quality);
 QUENDA_API int SelectDithering(int type);
 
 /* ---- Text and raw transmission -------------------------------------------- */
-QUENDA_API int FormataTX(char* BufTX, short TpoLtra, short Italic, short Sublin,
-                         short Expand, short Enfat);
-QUENDA_API int FormatTX(char* BufTX, short LetterType, short Italic, short Underlined,
-                        short Expanded, short Emphasized);
+QUENDA_API int FormataTX(char* BufTX, short TpoLtra, short Italic, short Sublin, short Expand, short Enfat);
+QUENDA_API int FormatTX(char* BufTX, short LetterType, short Italic, short Underlined, short Expanded,
+                        short Emphasized);
 QUENDA_API int TarvosaTX(char* BufTrans);
 QUENDA_API int ComandoTX(char* BufTrans, short TamBufTrans);
 QUENDA_API int CommandTX(char* BufTrans, short BufTransSize);
@@ -111,10 +110,8 @@ QUENDA_API int ProgramaPresenterRetratil(int iTempo);
 QUENDA_API int ConfigureRetractableFcn(int Timeout);
 
 /* ---- Barcodes -------------------------------------------------------------- */
-QUENDA_API int ConfiguraCodigoBarras(int Altura, int Largura, int PosicaoCaracteres,
-                                     int Fonte, int Margem);
-QUENDA_API int ConfigureBarcode(int Height, int Width, int CharPosition, int Font,
-                                int Margin);
+QUENDA_API int ConfiguraCodigoBarras(int Altura, int Largura, int PosicaoCaracteres, int Fonte, int Margem);
+QUENDA_API int ConfigureBarcode(int Height, int Width, int CharPosition, int Font, int Margin);
 QUENDA_API int ImprimeCodigoBarrasUPCA(char* cCodigo);
 QUENDA_API int Print_UPCA_Barcode(char* Code);
 QUENDA_API int ImprimeCodigoBarrasUPCE(char* cCodigo);
@@ -139,8 +136,8 @@ QUENDA_API int ImprimeCodigoBarrasMSI(char* cCodigo);
 QUENDA_API int Print_MSI_Barcode(char* Code);
 QUENDA_API int ImprimeCodigoBarrasPLESSEY(char* cCodigo);
 QUENDA_API int Print_PLESSEY_Barcode(char* Code);
-QUENDA_API int ImprimeCodigoBarrasPDF417(int iCorrecaoErros, int iAltura, int iLargura,
-                                         int iColunas, char* cCodigo);
+QUENDA_API int ImprimeCodigoBarrasPDF417(int iCorrecaoErros, int iAltura, int iLargura, int iColunas,
+                                         char* cCodigo);
 QUENDA_API int Print_PDF417_Barcode(int ECC, int Height, int Width, int Columns, char* Code);
 
 /* ---- Port link -------------------------------------------------------------

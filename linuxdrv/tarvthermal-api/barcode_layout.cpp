@@ -25,10 +25,16 @@ int ConfiguraCodigoBarras(int Altura, int Largura, int PosicaoCaracteres, int Fo
     const char margin_low = static_cast<char>(Margem % 256);
     const char margin_high = static_cast<char>(Margem / 256);
     return quenda::sent_result(quenda::send_pieces({
-        {"\x1D\x68", 2}, {&height, 1},    // GS h: bar height
-        {"\x1D\x77", 2}, {&width, 1},     // GS w: bar width
-        {"\x1D\x48", 2}, {&position, 1},  // GS H: human-readable characters
-        {"\x1D\x66", 2}, {&font, 1},      // GS f: their font
-        {"\x1D\x6B\x84", 3}, {&margin_low, 1}, {&margin_high, 1},  // margin
+        {"\x1D\x68", 2},
+        {&height, 1},  // GS h: bar height
+        {"\x1D\x77", 2},
+        {&width, 1},  // GS w: bar width
+        {"\x1D\x48", 2},
+        {&position, 1},  // GS H: human-readable characters
+        {"\x1D\x66", 2},
+        {&font, 1},  // GS f: their font
+        {"\x1D\x6B\x84", 3},
+        {&margin_low, 1},
+        {&margin_high, 1},  // margin
     }));
 }

@@ -8,8 +8,8 @@
 
 #include "quenda.h"
 
-#define QUENDA_TWIN(result, twin, core, params, args)                                         \
-    result twin params { return core args; }                                                  \
+#define QUENDA_TWIN(result, twin, core, params, args) \
+    result twin params { return core args; }          \
     static_assert(std::is_same_v<decltype(&twin), decltype(&core)>, #twin " must match " #core);
 
 #endif

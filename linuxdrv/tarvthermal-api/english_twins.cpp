@@ -20,7 +20,8 @@ QUENDA_TWIN(int, FormatTX, FormataTX,
             (char* BufTX, short LetterType, short Italic, short Underlined, short Expanded, short Emphasized),
             (BufTX, LetterType, Italic, Underlined, Expanded, Emphasized))
 QUENDA_TWIN(int, CommandTX, ComandoTX, (char* BufTrans, short BufTransSize), (BufTrans, BufTransSize))
-QUENDA_TWIN(int, GraphicChar, CaracterGrafico, (char* Character, int CharacterSize), (Character, CharacterSize))
+QUENDA_TWIN(int, GraphicChar, CaracterGrafico, (char* Character, int CharacterSize),
+            (Character, CharacterSize))
 
 // Status queries and document authentication
 QUENDA_TWIN(unsigned int, Read_Status, Le_Status, (void), ())
@@ -54,5 +55,4 @@ QUENDA_TWIN(int, Print_ISBN_Barcode, ImprimeCodigoBarrasISBN, (char* Code), (Cod
 QUENDA_TWIN(int, Print_MSI_Barcode, ImprimeCodigoBarrasMSI, (char* Code), (Code))
 QUENDA_TWIN(int, Print_PLESSEY_Barcode, ImprimeCodigoBarrasPLESSEY, (char* Code), (Code))
 QUENDA_TWIN(int, Print_PDF417_Barcode, ImprimeCodigoBarrasPDF417,
-            (int ECC, int Height, int Width, int Columns, char* Code),
-            (ECC, Height, Width, Columns, Code))
+            (int ECC, int Height, int Width, int Columns, char* Code), (ECC, Height, Width, Columns, Code))

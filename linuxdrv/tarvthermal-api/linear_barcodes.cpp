@@ -4,9 +4,9 @@
 #include <climits>
 #include <cstddef>
 
-#include "text_length.h"
 #include "piece_sender.h"
 #include "quenda.h"
+#include "text_length.h"
 
 namespace {
 
@@ -16,10 +16,10 @@ bool is_upper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
 bool is_lower(unsigned char c) { return c >= 'a' && c <= 'z'; }
 
 struct AllowedBytes {
-    bool any_seven_bit;    // every byte from 01 to 7F, and nothing more
+    bool any_seven_bit;  // every byte from 01 to 7F, and nothing more
     bool digits;
-    char last_letter;      // A up to this letter, in both cases; 0 for no letters
-    const char* others;    // further single bytes
+    char last_letter;    // A up to this letter, in both cases; 0 for no letters
+    const char* others;  // further single bytes
 };
 
 enum class Form {
@@ -42,7 +42,20 @@ struct SymbologyRule {
     Form form;
 };
 
-enum Symbology { kUpcA, kUpcE, kEan13, kEan8, kCode39, kItf, kCodabar, kCode93, kCode128, kIsbn, kMsi, kPlessey };
+enum Symbology {
+    kUpcA,
+    kUpcE,
+    kEan13,
+    kEan8,
+    kCode39,
+    kItf,
+    kCodabar,
+    kCode93,
+    kCode128,
+    kIsbn,
+    kMsi,
+    kPlessey
+};
 
 constexpr AllowedBytes kDigits{false, true, 0, ""};
 constexpr AllowedBytes kSevenBit{true, false, 0, ""};
@@ -52,14 +65,17 @@ constexpr SymbologyRule kRules[] = {
     /* UPC-E   */ {0x01, Length::exact, {6}, kDigits, false, Form::terminated},
     /* EAN-13  */ {0x02, Length::exact, {12}, kDigits, false, Form::terminated},
     /* EAN-8   */ {0x03, Length::exact, {7}, kDigits, false, Form::terminated},
-    /* Code 39 */ {0x04, Length::at_most_for_width, {15, 9, 6}, {false, true, 'Z', " $%+-./"}, true, Form::terminated},
+    /* Code 39 */
+    {0x04, Length::at_most_for_width, {15, 9, 6}, {false, true, 'Z', " $%+-./"}, true, Form::terminated},
     /* ITF     */ {0x05, Length::at_most_for_width, {30, 20, 14}, kDigits, false, Form::terminated},
-    /* Codabar */ {0x06, Length::at_most_for_width, {20, 12, 8}, {false, true, 'D', "$+-./:"}, true, Form::terminated},
+    /* Codabar */
+    {0x06, Length::at_most_for_width, {20, 12, 8}, {false, true, 'D', "$+-./:"}, true, Form::terminated},
     /* Code 93 */ {0x48, Length::at_most_for_width, {15, 9, 6}, kSevenBit, false, Form::counted},
     /* Code 128*/ {0x49, Length::at_most_for_width, {42, 28, 16}, kSevenBit, false, Form::counted},
     /* ISBN    */ {0x15, Length::at_most, {19}, {false, true, 0, "- X"}, false, Form::terminated},
     /* MSI     */ {0x16, Length::at_most_for_width, {16, 10, 7}, kDigits, false, Form::terminated},
-    /* Plessey */ {0x17, Length::at_most_for_width, {13, 7, 4}, {false, true, 'F', ""}, true, Form::terminated},
+    /* Plessey */
+    {0x17, Length::at_most_for_width, {13, 7, 4}, {false, true, 'F', ""}, true, Form::terminated},
 };
 static_assert(sizeof kRules / sizeof kRules[0] == kPlessey + 1, "one rule per symbology");
 

@@ -3,9 +3,9 @@
 #include <cstddef>
 
 #include "argument_ranges.h"
-#include "text_length.h"
 #include "piece_sender.h"
 #include "quenda.h"
+#include "text_length.h"
 
 namespace {
 
@@ -16,7 +16,8 @@ constexpr std::size_t kLongestText = 0xFFFF;
 
 int ImprimeCodigoBarrasPDF417(int iCorrecaoErros, int iAltura, int iLargura, int iColunas, char* cCodigo) {
     if (Tarv_PrinterState == 0) return 0;
-    if (!quenda::all_in_range({{iCorrecaoErros, 0, 8}, {iAltura, 1, 8}, {iLargura, 1, 4}, {iColunas, 0, 30}})) {
+    if (!quenda::all_in_range(
+            {{iCorrecaoErros, 0, 8}, {iAltura, 1, 8}, {iLargura, 1, 4}, {iColunas, 0, 30}})) {
         return -2;
     }
     if (cCodigo == nullptr) return -2;
@@ -26,7 +27,7 @@ int ImprimeCodigoBarrasPDF417(int iCorrecaoErros, int iAltura, int iLargura, int
     if (length > kLongestText) return -2;
 
     const char block[6] = {
-        static_cast<char>(iCorrecaoErros), static_cast<char>(iAltura),     static_cast<char>(iLargura),
+        static_cast<char>(iCorrecaoErros), static_cast<char>(iAltura),       static_cast<char>(iLargura),
         static_cast<char>(iColunas),       static_cast<char>(length & 0xFF), static_cast<char>(length >> 8),
     };
     return quenda::sent_result(quenda::send_pieces({

@@ -46,7 +46,8 @@ constexpr Query kDocumentQuery{piece(kDocumentModeOn), 1, {20, 0}, piece(kDocume
 constexpr Query kDrawerQuery{piece(kDrawerModeOn), 1, {125000, 0}, piece(kDrawerModeOff), 2, 1, 0};
 // Two readings are made (on serial, two status requests); only the second
 // counts.
-constexpr Query kPresenterQuery{piece(kPresenterModeOn), 2, {50000, 75000}, piece(kPresenterModeOff), 2, 1, 3};
+constexpr Query kPresenterQuery{
+    piece(kPresenterModeOn), 2, {50000, 75000}, piece(kPresenterModeOff), 2, 1, 3};
 
 timespec monotonic_now() {
     timespec now{};
@@ -125,8 +126,8 @@ int AutenticaDoc(char* String, int Tempo) {
     if (Tempo <= 0 || !quenda::text_length(String, &length)) return -2;
     if (!await_document(Tempo / kMillisecondsPerPoll)) return 0;
     // The poll that saw the document has switched document mode off again.
-    const Piece pieces[] = {piece(kDocumentPrintOn), {String, length}, piece(kCarriageReturn),
-                            piece(kDocumentModeOff)};
+    const Piece pieces[] = {
+        piece(kDocumentPrintOn), {String, length}, piece(kCarriageReturn), piece(kDocumentModeOff)};
     return quenda::sent_result(quenda::send_pieces(pieces, std::size(pieces)));
 }
 

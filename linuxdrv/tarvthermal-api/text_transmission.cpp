@@ -36,8 +36,8 @@ constexpr Style kEmphasized{piece(kEmphasizedOn), piece(kEmphasizedOff)};
 // Normal letters with every style off: the prefix of letter type 1 with all
 // four styles off, so expanded printing goes off at its start and again
 // before its last command.
-constexpr Piece kResetSequence[] = {piece(kExpandedOff), piece(kNormalLetters), piece(kItalicOff),
-                                    piece(kUnderlineOff), piece(kExpandedOff),  piece(kEmphasizedOff)};
+constexpr Piece kResetSequence[] = {piece(kExpandedOff),  piece(kNormalLetters), piece(kItalicOff),
+                                    piece(kUnderlineOff), piece(kExpandedOff),   piece(kEmphasizedOff)};
 
 // Prefix (6) + text (1) + marker (1) + reset sequence (6).
 constexpr int kMostFormattedPieces = 14;

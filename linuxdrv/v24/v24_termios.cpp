@@ -2,13 +2,13 @@
 // library lives in this file.
 #include "v24.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 struct v24_port {
     int fd;
@@ -18,7 +18,7 @@ struct v24_port {
 namespace {
 
 // Indexed by the V24_B* codes.
-const speed_t kSpeeds[] = {B0,    B50,   B75,   B110,  B134,   B150,   B200,   B300,   B600,
+const speed_t kSpeeds[] = {B0,    B50,   B75,   B110,  B134,  B150,   B200,   B300,   B600,
                            B1200, B1800, B2400, B4800, B9600, B19200, B38400, B57600, B115200};
 
 const tcflag_t kDataSizes[] = {CS5, CS6, CS7, CS8};
@@ -104,8 +104,7 @@ int v24SetParameters(v24_port_t* port, int Baudrate, int Datasize, int Parity) {
     if (Parity < V24_NONE || Parity > V24_ODD) return -1;
     termios tio{};
     if (tcgetattr(port->fd, &tio) != 0) return -1;
-    if (cfsetispeed(&tio, kSpeeds[Baudrate]) != 0 || cfsetospeed(&tio, kSpeeds[Baudrate]) != 0)
-        return -1;
+    if (cfsetispeed(&tio, kSpeeds[Baudrate]) != 0 || cfsetospeed(&tio, kSpeeds[Baudrate]) != 0) return -1;
     tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB);
     tio.c_cflag |= kDataSizes[Datasize];
     if (Parity == V24_EVEN) tio.c_cflag |= PARENB;

@@ -25,13 +25,13 @@ using namespace quenda_test::text;
 const std::string kOpenTtyS0 = "1\n/dev/ttyS0\n";
 
 // Letter type 1 (or 2) with every style off; the reset after the text is the same.
-const std::string kPlainStyle = bytes({0x1B, 0x57, 0x00, 0x12, 0x1B, 0x35, 0x1B, 0x2D, 0x00, 0x1B, 0x57, 0x00, 0x1B, 0x46});
+const std::string kPlainStyle =
+    bytes({0x1B, 0x57, 0x00, 0x12, 0x1B, 0x35, 0x1B, 0x2D, 0x00, 0x1B, 0x57, 0x00, 0x1B, 0x46});
 const std::string kCondensedAllStyles =
     bytes({0x1B, 0x57, 0x00, 0x1B, 0x0F, 0x00, 0x1B, 0x34, 0x1B, 0x2D, 0x01, 0x1B, 0x57, 0x01, 0x1B, 0x45});
 const std::string kEndOfJob = bytes({0x03});
 const std::string kStatusRequest = bytes({0x05, 0x00});
-const std::string kDrawerQuery =
-    bytes({0x1B, 0x62, 0x01}) + kStatusRequest + bytes({0x1B, 0x62, 0x00});
+const std::string kDrawerQuery = bytes({0x1B, 0x62, 0x01}) + kStatusRequest + bytes({0x1B, 0x62, 0x00});
 
 // One session: open /dev/ttyS0 with option 1, then `input`, then the end of
 // input. `output` is what comes after the open's result and the next menu,
@@ -107,8 +107,8 @@ const LineCase kLineCases[] = {
      kWaitPrinting + kSuccessOrDrawerOpen + expected_menu() + kFormatPrompts + kSuccessOrDrawerOpen,
      kCondensedAllStyles + "Hi\n" + kEndOfJob + kPlainStyle},
     // The numbers reach the library as their low 16 bits.
-    {"FormatTXLetterTypeNarrowedToOne", "2\nHi\n65537\n0\n0\n0\n0\n", "", kFormatPrompts + kSuccessOrDrawerOpen,
-     kPlainStyle + "Hi\n" + kPlainStyle},
+    {"FormatTXLetterTypeNarrowedToOne", "2\nHi\n65537\n0\n0\n0\n0\n", "",
+     kFormatPrompts + kSuccessOrDrawerOpen, kPlainStyle + "Hi\n" + kPlainStyle},
     {"FormatTXItalicNarrowedToOne", "2\nHi\n0\n65537\n1\n1\n1\n", "", kFormatPrompts + kSuccessOrDrawerOpen,
      kCondensedAllStyles + "Hi\n" + kPlainStyle},
     {"FormatTXLetterTypeOutOfRange", "2\nHi\n3\n0\n0\n0\n0\n", "", kFormatPrompts + kInvalidParameter, ""},
@@ -127,9 +127,9 @@ const LineCase kLineCases[] = {
      kWaitPrinting + kSuccessOrDrawerOpen + expected_menu() + kSuccessOrDrawerOpen + kSuccessOrDrawerOpen +
          kSuccessOrDrawerOpen,
      bytes({0x1B, 0x5E, 0x12, 0x00, 0x03}) +
-         bytes({0xFF, 0x00, 0x00, 0x00, 0x7F, 0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x00,
-                0x1F, 0x00, 0x00, 0x00, 0x0F, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00,
-                0x03, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x03}) +
+         bytes({0xFF, 0x00, 0x00, 0x00, 0x7F, 0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x00, 0x1F,
+                0x00, 0x00, 0x00, 0x0F, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00, 0x03, 0x00,
+                0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x03}) +
          bytes({0x0D, 0x0A, 0x03})},
     {"ReadDrawerStatusOpen", "15\n", bytes({0x01}), kSuccessOrDrawerOpen, kDrawerQuery},
     {"ReadDrawerStatusClosed", "15\n", bytes({0x04}), kDrawerClosed, kDrawerQuery},
@@ -145,8 +145,8 @@ const LineCase kLineCases[] = {
      bytes({0x1B, 0x7E, 0x31}) + kStatusRequest + bytes({0x1B, 0x7E, 0x30})},
     {"AuthenticateDocOnePoll", "6\nPAID\n20\n", bytes({0x04}),
      kAuthenticateText + kDocumentTimeout + kSuccessOrDrawerOpen,
-     bytes({0x1B, 0x7E, 0x31}) + kStatusRequest + bytes({0x1B, 0x7E, 0x30}) + bytes({0x1B, 0x7E, 0x31, 0x00}) +
-         "PAID" + bytes({0x0D, 0x1B, 0x7E, 0x30})},
+     bytes({0x1B, 0x7E, 0x31}) + kStatusRequest + bytes({0x1B, 0x7E, 0x30}) +
+         bytes({0x1B, 0x7E, 0x31, 0x00}) + "PAID" + bytes({0x0D, 0x1B, 0x7E, 0x30})},
     {"DotMatrixModelRefusesTheSlipSize", "10\n1\n11\n10\n", "",
      kPrinterModel + kSuccessOrDrawerOpen + expected_menu() + kSlipLines + kInvalidParameter, ""},
     {"SlipSizeAndLongSlip", "11\n150\n12\n1\n", "",
@@ -158,7 +158,8 @@ const LineCase kLineCases[] = {
     {"SlipSizeBelowTheIntRange", "11\n-4294967146\n", "", kSlipLines + kInvalidParameter, ""},
     {"CutPaperFull", "16\n1\n", "", kCuttingMode + kSuccessOrDrawerOpen, bytes({0x1B, 0x77})},
     {"ConfigureBarcodeInItsOrder", "30\n162\n1\n2\n0\n300\n", "", kBarcodeLayout + kSuccessOrDrawerOpen,
-     bytes({0x1D, 0x68, 0xA2, 0x1D, 0x77, 0x03, 0x1D, 0x48, 0x02, 0x1D, 0x66, 0x00, 0x1D, 0x6B, 0x84, 0x2C, 0x01})},
+     bytes({0x1D, 0x68, 0xA2, 0x1D, 0x77, 0x03, 0x1D, 0x48, 0x02, 0x1D, 0x66, 0x00, 0x1D, 0x6B, 0x84, 0x2C,
+            0x01})},
     {"RetractablePresenter", "31\n1\n32\n60\n", "",
      kRetractable + kSuccessOrDrawerOpen + expected_menu() + kRetractableTimeout + kSuccessOrDrawerOpen,
      bytes({0x1B, 0x70, 0x01, 0x1B, 0x73, 0x3C})},
@@ -168,10 +169,11 @@ const LineCase kLineCases[] = {
      bytes({0x1B, 0x4C}) + kStatusRequest + kStatusRequest + bytes({0x1B, 0x4D})},
     {"CODE128BarcodeIsCounted", "25\nABC\n", "", barcode_text("Print_CODE128_Barcode") + kSuccessOrDrawerOpen,
      bytes({0x1D, 0x6B, 0x49, 0x03}) + "ABC"},
-    {"EAN8BarcodeOfTheWrongLength", "20\n123456\n", "", barcode_text("Print_EAN8_Barcode") + kInvalidParameter,
-     ""},
+    {"EAN8BarcodeOfTheWrongLength", "20\n123456\n", "",
+     barcode_text("Print_EAN8_Barcode") + kInvalidParameter, ""},
     {"ClosePortThenTheDrawerQueryHasNoPort", "9\n15\n9\n", bytes({0x01}),
-     kSuccessOrDrawerOpen + expected_menu() + kCommunicationError + expected_menu() + kCommunicationError, ""},
+     kSuccessOrDrawerOpen + expected_menu() + kCommunicationError + expected_menu() + kCommunicationError,
+     ""},
     {"BaudRateWhileOpenShowsNothing", "34\n19200\n", "", kBaudRate, ""},
     {"UPCABarcodeIsSentAsTyped", "17\n01234567890\n", "",
      barcode_text("Print_UPCA_Barcode") + kSuccessOrDrawerOpen,
@@ -241,7 +243,8 @@ TEST_F(ConsoleOnSerialLine, ClosePortReleasesTheLineWhileTheConsoleRuns) {
     ASSERT_TRUE(console.send("99\n"));
     int status = console.wait_exit();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(menu + kDeviceName + kSuccessOrDrawerOpen + menu + kSuccessOrDrawerOpen + menu, console.output());
+    EXPECT_EQ(menu + kDeviceName + kSuccessOrDrawerOpen + menu + kSuccessOrDrawerOpen + menu,
+              console.output());
 }
 
 }  // namespace

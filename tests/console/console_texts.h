@@ -10,7 +10,8 @@ namespace quenda_test::text {
 // Result lines.
 inline const std::string kCannotOpenFile = "\n** STATUS = Cannot open file.\n";
 inline const std::string kInvalidParameter = "\n** STATUS = Invalid parameter passed to function.\n";
-inline const std::string kCommunicationError = "\n** STATUS = Communication error OR authentication time-out.\n";
+inline const std::string kCommunicationError =
+    "\n** STATUS = Communication error OR authentication time-out.\n";
 inline const std::string kSuccessOrDrawerOpen =
     "\n** STATUS = Command successfull OR Drawer opened OR Paper is not in presenter.\n";
 inline const std::string kDrawerClosed = "\n** STATUS = Drawer closed OR Paper is in presenter.\n";
@@ -25,7 +26,8 @@ inline const std::string kItalic = "\nItalic? (1=yes; 0=no)";
 inline const std::string kUnderline = "\nUnderline? (1=yes; 0=no)";
 inline const std::string kExpanded = "\nExpanded? (1=yes; 0=no)";
 inline const std::string kEmphasized = "\nEmphasized? (1=yes; 0=no)";
-inline const std::string kFormatPrompts = kFormatText + kLetterType + kItalic + kUnderline + kExpanded + kEmphasized;
+inline const std::string kFormatPrompts =
+    kFormatText + kLetterType + kItalic + kUnderline + kExpanded + kEmphasized;
 inline const std::string kTarvosaFile = "\n\nEnter file name to be printed using TarvosaTX(): ";
 inline const std::string kCommandFile = "\n\nEnter file name to be printed using CommandTX(): ";
 inline const std::string kAuthenticateText = "\n\nEnter text to be printed using AuthenticateDoc(): ";
@@ -38,15 +40,17 @@ inline const std::string kCuttingMode = "\n\nEnter desired cutting mode (0=parti
 inline std::string barcode_text(const std::string& operation) {
     return "\n\nEnter bar code text for " + operation + "(): ";
 }
-inline const std::string kPdf417Numbers = "\nEnter ECC level (0 - 8): "
-                                          "\nEnter height (1 - 8): "
-                                          "\nEnter width (1 - 4): "
-                                          "\nEnter number of columns (0 - 575): ";
-inline const std::string kBarcodeLayout = "\nEnter height (1 - 255): "
-                                          "\nEnter width (0=thin; 1=medium; 2=thick): "
-                                          "\nEnter characters position (0=none; 1=above; 2=below; 3=both): "
-                                          "\nEnter font (0=normal; 1=condensed): "
-                                          "\nEnter margin (0 - 575): ";
+inline const std::string kPdf417Numbers =
+    "\nEnter ECC level (0 - 8): "
+    "\nEnter height (1 - 8): "
+    "\nEnter width (1 - 4): "
+    "\nEnter number of columns (0 - 575): ";
+inline const std::string kBarcodeLayout =
+    "\nEnter height (1 - 255): "
+    "\nEnter width (0=thin; 1=medium; 2=thick): "
+    "\nEnter characters position (0=none; 1=above; 2=below; 3=both): "
+    "\nEnter font (0=normal; 1=condensed): "
+    "\nEnter margin (0 - 575): ";
 inline const std::string kRetractable = "\nEnable retractible presenter (1=yes; 0=no): ";
 inline const std::string kRetractableTimeout = "\nEnter timeout for retractible presenter (0 - 60): ";
 inline const std::string kBaudRate =

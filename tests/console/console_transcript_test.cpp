@@ -60,9 +60,9 @@ TEST_P(ConsoleNoOption, ShowsTheMenuAgain) {
 // Numbers beyond the range of an int name no option either: they are never
 // wrapped into 1 or 99.
 INSTANTIATE_TEST_SUITE_P(Numbers, ConsoleNoOption,
-                         ::testing::Values("0", "35", "98", "100", "-1", "-99", "4294967295", "+0", "2147483648",
-                                           "4294967297", "4294967395", "-4294967197", "18446744073709551715",
-                                           "99999999999999999999999"));
+                         ::testing::Values("0", "35", "98", "100", "-1", "-99", "4294967295", "+0",
+                                           "2147483648", "4294967297", "4294967395", "-4294967197",
+                                           "18446744073709551715", "99999999999999999999999"));
 
 // Each option with no port open: its prompts in order, then what the library
 // answers then (0 for nearly everything, -2 for the status).
@@ -148,8 +148,10 @@ const OptionCase kGarbageCases[] = {
     {"AfterANumberOnTheSameLine", "7x\n", status_is(-2) + expected_menu()},
     {"AtANumberPrompt", "10\nabc\n1\n", kPrinterModel + kPrinterModel + kCommunicationError},
     {"AtTheSecondOfSeveralNumberPrompts", "2\nHi\n1\none\n0\n0\n0\n0\n",
-     kFormatText + kLetterType + kItalic + kItalic + kUnderline + kExpanded + kEmphasized + kCommunicationError},
-    {"TwiceAtANumberPrompt", "16\n?\n-\n0\n", kCuttingMode + kCuttingMode + kCuttingMode + kCommunicationError},
+     kFormatText + kLetterType + kItalic + kItalic + kUnderline + kExpanded + kEmphasized +
+         kCommunicationError},
+    {"TwiceAtANumberPrompt", "16\n?\n-\n0\n",
+     kCuttingMode + kCuttingMode + kCuttingMode + kCommunicationError},
 };
 
 class ConsoleGarbage : public ::testing::TestWithParam<OptionCase> {};
@@ -225,7 +227,8 @@ class ConsoleWordWidth : public ::testing::TestWithParam<WidthCase> {};
 
 TEST_P(ConsoleWordWidth, CutsTheWordAtItsBuffer) {
     const WidthCase& c = GetParam();
-    ConsoleRun run = run_console(std::to_string(c.option) + "\n" + std::string(c.width, 'A') + "7\n" + c.then);
+    ConsoleRun run =
+        run_console(std::to_string(c.option) + "\n" + std::string(c.width, 'A') + "7\n" + c.then);
     EXPECT_EQ(expected_menu() + c.expected + expected_menu(), run.output);
     EXPECT_TRUE(exited_with(run.status, 0)) << run.status;
 }
@@ -241,8 +244,13 @@ TEST(ConsoleRounds, EachPromptIsShownBeforeItsAnswerIsRead) {
         std::string shown;  // what must appear before the next answer is typed
     };
     const Step steps[] = {
-        {"2\n", kFormatText}, {"Hi\n", kLetterType}, {"1\n", kItalic},      {"0\n", kUnderline},
-        {"0\n", kExpanded},  {"0\n", kEmphasized}, {"0\n", kCommunicationError + expected_menu()},
+        {"2\n", kFormatText},
+        {"Hi\n", kLetterType},
+        {"1\n", kItalic},
+        {"0\n", kUnderline},
+        {"0\n", kExpanded},
+        {"0\n", kEmphasized},
+        {"0\n", kCommunicationError + expected_menu()},
         {"x\n", expected_menu()},
     };
     ConsoleSession console;

@@ -32,8 +32,8 @@ using quenda_test::PseudoTerminal;
 
 char* name(const char* text) { return const_cast<char*>(text); }
 
-#define SKIP_WITHOUT_NAMESPACE()                                                                      \
-    if (!quenda_ns::ttys0_namespace_unavailable().empty())                                           \
+#define SKIP_WITHOUT_NAMESPACE()                           \
+    if (!quenda_ns::ttys0_namespace_unavailable().empty()) \
     GTEST_SKIP() << "no private mount namespace here: " << quenda_ns::ttys0_namespace_unavailable()
 
 std::string describe(int status) {

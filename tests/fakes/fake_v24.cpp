@@ -20,7 +20,6 @@ V24& log_call(const char* name) {
 
 }  // namespace fake
 
-
 extern "C" {
 
 v24_port_t* v24OpenPort(const char* PortName, unsigned int OpenFlags) {

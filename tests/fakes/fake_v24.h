@@ -26,25 +26,25 @@ struct V24 {
     int flush_rx_result = 0;
     int flush_tx_result = 0;
     int close_result = 0;
-    int fail_write_number = 0;     // the n-th write (1-based) returns -1; 0: none
-    int write_result_override = 0; // when non-zero, every accepted write returns this
+    int fail_write_number = 0;      // the n-th write (1-based) returns -1; 0: none
+    int write_result_override = 0;  // when non-zero, every accepted write returns this
     // Reply bytes for v24Read, one per call; -1 scripts a failing read. An
     // empty queue reads as the time-out (0 bytes).
     std::deque<int> replies;
-    std::deque<LineReading> dsr;   // once empty, reading fails (-1)
+    std::deque<LineReading> dsr;  // once empty, reading fails (-1)
     std::deque<LineReading> cts;
     // Runs after each call is logged, with the call's name, before the call
     // does anything else: lets a test misbehave mid-call (raise a signal...).
     std::function<void(const std::string&)> on_call;
 
     // What happened.
-    std::vector<std::string> calls;     // "v24OpenPort", "v24Write", ...
-    std::vector<std::string> written;   // the bytes of each v24Write, in order
+    std::vector<std::string> calls;    // "v24OpenPort", "v24Write", ...
+    std::vector<std::string> written;  // the bytes of each v24Write, in order
     std::string opened_name;
     unsigned int opened_flags = 0;
     int baudrate = -1, datasize = -1, parity = -1, timeout = -1;
     int writes = 0;
-    int open_handles = 0;               // opened and not yet closed
+    int open_handles = 0;  // opened and not yet closed
 };
 
 // The fake's state; reset() gives a fresh one.

@@ -81,10 +81,25 @@ constexpr size_t kLongestPdf417Text = 0xFFFF;
 
 // What an operation's results mean, and so which invariants apply.
 enum class Kind {
-    open, close, setting, serial_rate, reserved,
-    formatted_text, plain_text, block, graphic_block,
-    status, document_query, drawer_query, presenter_query, authentication, wait,
-    paper, barcode_layout, linear_barcode, pdf417,
+    open,
+    close,
+    setting,
+    serial_rate,
+    reserved,
+    formatted_text,
+    plain_text,
+    block,
+    graphic_block,
+    status,
+    document_query,
+    drawer_query,
+    presenter_query,
+    authentication,
+    wait,
+    paper,
+    barcode_layout,
+    linear_barcode,
+    pdf417,
 };
 
 // One call's arguments, drawn from the input.
@@ -118,9 +133,14 @@ int graphic_count(const Call& c) {
 // At most ten document polls.
 int poll_time(const Call& c) { return c.numbers[0] > 200 ? c.numbers[0] % 201 : c.numbers[0]; }
 
-#define QUENDA_OP(name, kind, call) {#name, Kind::kind, []([[maybe_unused]] Call& c) -> long long { return call; }}
-#define QUENDA_LINEAR_OP(name, rule) \
-    {#name, Kind::linear_barcode, [](Call& c) -> long long { return name(c.text.data()); }, &rule}
+#define QUENDA_OP(name, kind, call)                                                    \
+    {                                                                                  \
+#name, Kind::kind, []([[maybe_unused]] Call & c) -> long long { return call; } \
+    }
+#define QUENDA_LINEAR_OP(name, rule)                                                                  \
+    {                                                                                                 \
+#name, Kind::linear_barcode, [](Call & c) -> long long { return name(c.text.data()); }, &rule \
+    }
 
 const Operation kOperations[] = {
     QUENDA_OP(IniciaPorta, open, IniciaPorta(c.text.data())),
@@ -132,26 +152,26 @@ const Operation kOperations[] = {
     QUENDA_OP(HabilitaEsperaImpressao, setting, HabilitaEsperaImpressao(c.numbers[0])),
     QUENDA_OP(EnableWaitPrinting, setting, EnableWaitPrinting(c.numbers[0])),
     QUENDA_OP(ConfiguraTaxaSerial, serial_rate,
-                   (ConfiguraTaxaSerial(static_cast<unsigned int>(c.numbers[0])), 0)),
+              (ConfiguraTaxaSerial(static_cast<unsigned int>(c.numbers[0])), 0)),
     QUENDA_OP(SetSerialBaudRate, serial_rate,
-                   (SetSerialBaudRate(static_cast<unsigned int>(c.numbers[0])), 0)),
+              (SetSerialBaudRate(static_cast<unsigned int>(c.numbers[0])), 0)),
     QUENDA_OP(ImprimeBitmap, reserved, ImprimeBitmap(c.text.data(), c.numbers[0])),
     QUENDA_OP(PrintBitmap, reserved, PrintBitmap(c.text.data(), c.numbers[0])),
     QUENDA_OP(ImprimeBmpEspecial, reserved,
-                   ImprimeBmpEspecial(c.text.data(), c.numbers[0], c.numbers[1], c.numbers[2])),
+              ImprimeBmpEspecial(c.text.data(), c.numbers[0], c.numbers[1], c.numbers[2])),
     QUENDA_OP(PrintBmpSpecial, reserved,
-                   PrintBmpSpecial(c.text.data(), c.numbers[0], c.numbers[1], c.numbers[2])),
+              PrintBmpSpecial(c.text.data(), c.numbers[0], c.numbers[1], c.numbers[2])),
     QUENDA_OP(AjustaLarguraPapel, reserved, AjustaLarguraPapel(c.numbers[0])),
     QUENDA_OP(SetPaperWidth, reserved, SetPaperWidth(c.numbers[0])),
     QUENDA_OP(SelecionaQualidadeImpressao, reserved, SelecionaQualidadeImpressao(c.numbers[0])),
     QUENDA_OP(SelectPrintQuality, reserved, SelectPrintQuality(c.numbers[0])),
     QUENDA_OP(SelectDithering, reserved, SelectDithering(c.numbers[0])),
     QUENDA_OP(FormataTX, formatted_text,
-                   FormataTX(c.text.data(), as_short(c.numbers[0]), as_short(c.numbers[1]),
-                             as_short(c.numbers[2]), as_short(c.numbers[3]), as_short(c.numbers[4]))),
+              FormataTX(c.text.data(), as_short(c.numbers[0]), as_short(c.numbers[1]), as_short(c.numbers[2]),
+                        as_short(c.numbers[3]), as_short(c.numbers[4]))),
     QUENDA_OP(FormatTX, formatted_text,
-                   FormatTX(c.text.data(), as_short(c.numbers[0]), as_short(c.numbers[1]),
-                            as_short(c.numbers[2]), as_short(c.numbers[3]), as_short(c.numbers[4]))),
+              FormatTX(c.text.data(), as_short(c.numbers[0]), as_short(c.numbers[1]), as_short(c.numbers[2]),
+                       as_short(c.numbers[3]), as_short(c.numbers[4]))),
     QUENDA_OP(TarvosaTX, plain_text, TarvosaTX(c.text.data())),
     QUENDA_OP(ComandoTX, block, ComandoTX(c.text.data(), block_count(c))),
     QUENDA_OP(CommandTX, block, CommandTX(c.text.data(), block_count(c))),
@@ -180,9 +200,9 @@ const Operation kOperations[] = {
     QUENDA_OP(ProgramaPresenterRetratil, paper, ProgramaPresenterRetratil(c.numbers[0])),
     QUENDA_OP(ConfigureRetractableFcn, paper, ConfigureRetractableFcn(c.numbers[0])),
     QUENDA_OP(ConfiguraCodigoBarras, barcode_layout,
-                   ConfiguraCodigoBarras(c.numbers[0], c.numbers[1], c.numbers[2], c.numbers[3], c.numbers[4])),
+              ConfiguraCodigoBarras(c.numbers[0], c.numbers[1], c.numbers[2], c.numbers[3], c.numbers[4])),
     QUENDA_OP(ConfigureBarcode, barcode_layout,
-                   ConfigureBarcode(c.numbers[0], c.numbers[1], c.numbers[2], c.numbers[3], c.numbers[4])),
+              ConfigureBarcode(c.numbers[0], c.numbers[1], c.numbers[2], c.numbers[3], c.numbers[4])),
     QUENDA_LINEAR_OP(ImprimeCodigoBarrasUPCA, kUpcA),
     QUENDA_LINEAR_OP(Print_UPCA_Barcode, kUpcA),
     QUENDA_LINEAR_OP(ImprimeCodigoBarrasUPCE, kUpcE),
@@ -207,10 +227,11 @@ const Operation kOperations[] = {
     QUENDA_LINEAR_OP(Print_MSI_Barcode, kMsi),
     QUENDA_LINEAR_OP(ImprimeCodigoBarrasPLESSEY, kPlessey),
     QUENDA_LINEAR_OP(Print_PLESSEY_Barcode, kPlessey),
-    QUENDA_OP(ImprimeCodigoBarrasPDF417, pdf417,
-                   ImprimeCodigoBarrasPDF417(c.numbers[0], c.numbers[1], c.numbers[2], c.numbers[3], c.text.data())),
+    QUENDA_OP(
+        ImprimeCodigoBarrasPDF417, pdf417,
+        ImprimeCodigoBarrasPDF417(c.numbers[0], c.numbers[1], c.numbers[2], c.numbers[3], c.text.data())),
     QUENDA_OP(Print_PDF417_Barcode, pdf417,
-                   Print_PDF417_Barcode(c.numbers[0], c.numbers[1], c.numbers[2], c.numbers[3], c.text.data())),
+              Print_PDF417_Barcode(c.numbers[0], c.numbers[1], c.numbers[2], c.numbers[3], c.text.data())),
 };
 constexpr size_t kOperationCount = sizeof kOperations / sizeof kOperations[0];
 
@@ -328,7 +349,8 @@ void check_barcode_pieces(const Operation& op, const Call& c, const std::vector<
     QUENDA_FUZZ_CHECK(pieces[1].size() == 6);
     const auto& block = pieces[1];
     for (int i = 0; i < 4; ++i) QUENDA_FUZZ_CHECK(static_cast<uint8_t>(block[i]) == c.numbers[i]);
-    const size_t length = static_cast<uint8_t>(block[4]) | static_cast<size_t>(static_cast<uint8_t>(block[5])) << 8;
+    const size_t length = static_cast<uint8_t>(block[4]) | static_cast<size_t>(static_cast<uint8_t>(block[5]))
+                                                               << 8;
     QUENDA_FUZZ_CHECK(length == pieces[2].size());
     QUENDA_FUZZ_CHECK(pieces[2] == text);
 }
@@ -337,12 +359,16 @@ void check_barcode_pieces(const Operation& op, const Call& c, const std::vector<
 void check_text_went_out(const Operation& op, const Call& c, const std::vector<std::string>& pieces) {
     switch (op.kind) {
         case Kind::plain_text: QUENDA_FUZZ_CHECK(!pieces.empty() && pieces[0] == terminated_text(c)); break;
-        case Kind::formatted_text: QUENDA_FUZZ_CHECK(pieces.size() >= 7 && pieces[6] == terminated_text(c)); break;
+        case Kind::formatted_text:
+            QUENDA_FUZZ_CHECK(pieces.size() >= 7 && pieces[6] == terminated_text(c));
+            break;
         case Kind::block:
-            QUENDA_FUZZ_CHECK(!pieces.empty() && pieces[0] == std::string(c.text.data(), static_cast<size_t>(block_count(c))));
+            QUENDA_FUZZ_CHECK(!pieces.empty() &&
+                              pieces[0] == std::string(c.text.data(), static_cast<size_t>(block_count(c))));
             break;
         case Kind::graphic_block:
-            QUENDA_FUZZ_CHECK(!pieces.empty() && pieces[0] == std::string(c.text.data(), static_cast<size_t>(graphic_count(c))));
+            QUENDA_FUZZ_CHECK(!pieces.empty() &&
+                              pieces[0] == std::string(c.text.data(), static_cast<size_t>(graphic_count(c))));
             break;
         case Kind::authentication:
             QUENDA_FUZZ_CHECK(pieces.size() >= 4);
@@ -405,7 +431,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InputReader in(data, size);
     const uint8_t start = in.byte();
     if ((start & 0x07) != 0x07) {
-        QUENDA_FUZZ_CHECK(IniciaPorta(const_cast<char*>((start & 1) != 0 ? "/dev/parport0" : "/dev/ttyS0")) == 1);
+        QUENDA_FUZZ_CHECK(IniciaPorta(const_cast<char*>((start & 1) != 0 ? "/dev/parport0" : "/dev/ttyS0")) ==
+                          1);
     }
     while (!in.done()) {
         const Operation& op = kOperations[in.byte() % kOperationCount];
@@ -420,8 +447,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
         const long long result = op.run(call);
 
-        std::vector<std::string> pieces(fake::v24().written.begin() + static_cast<std::ptrdiff_t>(serial_before),
-                                        fake::v24().written.end());
+        std::vector<std::string> pieces(
+            fake::v24().written.begin() + static_cast<std::ptrdiff_t>(serial_before),
+            fake::v24().written.end());
         size_t refused = SIZE_MAX;
         if (serial_fail > static_cast<int>(serial_before) && serial_fail <= fake::v24().writes) {
             refused = static_cast<size_t>(serial_fail) - serial_before - 1;
@@ -429,7 +457,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (parallel_fail > static_cast<int>(parallel_before) && parallel_fail <= fake::ieee1284().writes) {
             refused = pieces.size() + static_cast<size_t>(parallel_fail) - parallel_before - 1;
         }
-        pieces.insert(pieces.end(), fake::ieee1284().written.begin() + static_cast<std::ptrdiff_t>(parallel_before),
+        pieces.insert(pieces.end(),
+                      fake::ieee1284().written.begin() + static_cast<std::ptrdiff_t>(parallel_before),
                       fake::ieee1284().written.end());
 
         QUENDA_FUZZ_CHECK(result_allowed(op.kind, result));

@@ -8,10 +8,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <pthread.h>
 #include <chrono>
 #include <climits>
 #include <csignal>
-#include <pthread.h>
 #include <thread>
 
 #include "pseudo_terminal.h"
@@ -63,15 +63,17 @@ TEST_P(SerialSpeedTest, EveryBaudCodeSetsItsSpeed) {
     EXPECT_EQ(GetParam().speed, cfgetispeed(&tio));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, SerialSpeedTest,
-    ::testing::Values(SpeedCase{V24_B50, B50}, SpeedCase{V24_B75, B75}, SpeedCase{V24_B110, B110},
-                      SpeedCase{V24_B134, B134}, SpeedCase{V24_B150, B150}, SpeedCase{V24_B200, B200},
-                      SpeedCase{V24_B300, B300}, SpeedCase{V24_B600, B600}, SpeedCase{V24_B1200, B1200},
-                      SpeedCase{V24_B1800, B1800}, SpeedCase{V24_B2400, B2400}, SpeedCase{V24_B4800, B4800},
-                      SpeedCase{V24_B9600, B9600}, SpeedCase{V24_B19200, B19200}, SpeedCase{V24_B38400, B38400},
-                      SpeedCase{V24_B57600, B57600}, SpeedCase{V24_B115200, B115200}),
-    [](const auto& info) { return "code" + std::to_string(info.param.code); });
+INSTANTIATE_TEST_SUITE_P(Codes, SerialSpeedTest,
+                         ::testing::Values(SpeedCase{V24_B50, B50}, SpeedCase{V24_B75, B75},
+                                           SpeedCase{V24_B110, B110}, SpeedCase{V24_B134, B134},
+                                           SpeedCase{V24_B150, B150}, SpeedCase{V24_B200, B200},
+                                           SpeedCase{V24_B300, B300}, SpeedCase{V24_B600, B600},
+                                           SpeedCase{V24_B1200, B1200}, SpeedCase{V24_B1800, B1800},
+                                           SpeedCase{V24_B2400, B2400}, SpeedCase{V24_B4800, B4800},
+                                           SpeedCase{V24_B9600, B9600}, SpeedCase{V24_B19200, B19200},
+                                           SpeedCase{V24_B38400, B38400}, SpeedCase{V24_B57600, B57600},
+                                           SpeedCase{V24_B115200, B115200}),
+                         [](const auto& info) { return "code" + std::to_string(info.param.code); });
 
 TEST_F(SerialLayerTest, OpenMakesTheLineRawWithSoftwareFlowControl) {
     open();
@@ -119,8 +121,9 @@ TEST_F(SerialLayerTest, OpenDoesNotMakeThePortTheControllingTerminal) {
 TEST_F(SerialLayerTest, ParametersOutsideTheirTablesAreRefusedAndChangeNothing) {
     open();
     ASSERT_EQ(0, v24SetParameters(port_, V24_B19200, V24_8BIT, V24_NONE));
-    const int bad[][3] = {{-1, V24_8BIT, V24_NONE}, {18, V24_8BIT, V24_NONE},       {V24_B9600, 4, V24_NONE},
-                          {V24_B9600, -1, V24_NONE}, {V24_B9600, V24_8BIT, 3},      {V24_B9600, V24_8BIT, -1},
+    const int bad[][3] = {{-1, V24_8BIT, V24_NONE},      {18, V24_8BIT, V24_NONE},
+                          {V24_B9600, 4, V24_NONE},      {V24_B9600, -1, V24_NONE},
+                          {V24_B9600, V24_8BIT, 3},      {V24_B9600, V24_8BIT, -1},
                           {INT_MAX, V24_8BIT, V24_NONE}, {V24_B9600, INT_MIN, V24_NONE}};
     for (const auto& p : bad) {
         EXPECT_NE(0, v24SetParameters(port_, p[0], p[1], p[2])) << p[0] << " " << p[1] << " " << p[2];
@@ -178,7 +181,8 @@ extern "C" void ignore_signal(int) {}
 TEST_F(SerialLayerTest, InterruptedWritesStillDeliverEveryByteOnce) {
     open(V24_XON_XOFF);
     // A handler without SA_RESTART makes a blocked write(2) fail with EINTR.
-    struct sigaction sa {}, old {};
+    struct sigaction sa {
+    }, old{};
     sa.sa_handler = ignore_signal;
     sigemptyset(&sa.sa_mask);
     ASSERT_EQ(0, sigaction(SIGUSR1, &sa, &old));

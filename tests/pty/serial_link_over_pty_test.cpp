@@ -60,8 +60,9 @@ TEST_P(SerialLinkRateTest, OpensAtTheStoredRateWithTheFixedLineSettings) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, SerialLinkRateTest,
-                         ::testing::Values(RateCase{1200, B1200}, RateCase{2400, B2400}, RateCase{4800, B4800},
-                                           RateCase{9600, B9600}, RateCase{19200, B19200}, RateCase{38400, B38400},
+                         ::testing::Values(RateCase{1200, B1200}, RateCase{2400, B2400},
+                                           RateCase{4800, B4800}, RateCase{9600, B9600},
+                                           RateCase{19200, B19200}, RateCase{38400, B38400},
                                            RateCase{57600, B57600}, RateCase{115200, B115200}),
                          [](const auto& info) { return std::to_string(info.param.bits_per_second); });
 

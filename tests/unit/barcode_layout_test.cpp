@@ -18,13 +18,15 @@ struct Name {
     const char* label;
     LayoutOp op;
 };
-const Name kNames[] = {{"ConfiguraCodigoBarras", ConfiguraCodigoBarras}, {"ConfigureBarcode", ConfigureBarcode}};
+const Name kNames[] = {{"ConfiguraCodigoBarras", ConfiguraCodigoBarras},
+                       {"ConfigureBarcode", ConfigureBarcode}};
 
 // The pieces of the layout sequence for five accepted values.
-std::vector<std::string> layout_pieces(int height, int width_byte, int position, int font, int low, int high) {
-    return {bytes({0x1D, 0x68}), bytes({height}),   bytes({0x1D, 0x77}),       bytes({width_byte}),
-            bytes({0x1D, 0x48}), bytes({position}), bytes({0x1D, 0x66}),       bytes({font}),
-            bytes({0x1D, 0x6B, 0x84}), bytes({low}), bytes({high})};
+std::vector<std::string> layout_pieces(int height, int width_byte, int position, int font, int low,
+                                       int high) {
+    return {bytes({0x1D, 0x68}),       bytes({height}),   bytes({0x1D, 0x77}), bytes({width_byte}),
+            bytes({0x1D, 0x48}),       bytes({position}), bytes({0x1D, 0x66}), bytes({font}),
+            bytes({0x1D, 0x6B, 0x84}), bytes({low}),      bytes({high})};
 }
 
 class LayoutNameTest : public DriverTest, public ::testing::WithParamInterface<std::tuple<Name, bool>> {};

@@ -47,9 +47,9 @@ TEST_P(RefusedOpenTest, LeavesTheDriverClosed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Reasons, RefusedOpenTest,
-    ::testing::Values(RefusedOpen{"/dev/ttyUSB0", [] {}},                                        // -4
-                      RefusedOpen{"/dev/ttyS0", [] { fake::v24().open_fails = true; }},          // -3
-                      RefusedOpen{"/dev/parport9", [] {}},                                       // -2
+    ::testing::Values(RefusedOpen{"/dev/ttyUSB0", [] {}},                                              // -4
+                      RefusedOpen{"/dev/ttyS0", [] { fake::v24().open_fails = true; }},                // -3
+                      RefusedOpen{"/dev/parport9", [] {}},                                             // -2
                       RefusedOpen{"/dev/parport0", [] { fake::ieee1284().open_result = E1284_SYS; }},  // -1
                       RefusedOpen{nullptr, [] {}}));
 
@@ -82,7 +82,8 @@ TEST_F(DriverTest, ReopenWithABadNameClosesTheFirstPortAndLeavesTheDriverClosed)
     fake::v24().calls.clear();
     fake::v24().open_fails = true;  // "/DEV/TTYS0" is a serial name that no device has
     EXPECT_EQ(0, InitializePort(name("/DEV/TTYS0")));
-    EXPECT_EQ((Calls{"v24FlushRxQueue", "v24FlushTxQueue", "v24ClosePort", "v24OpenPort"}), fake::v24().calls);
+    EXPECT_EQ((Calls{"v24FlushRxQueue", "v24FlushTxQueue", "v24ClosePort", "v24OpenPort"}),
+              fake::v24().calls);
     EXPECT_EQ(0, fake::v24().open_handles);
     EXPECT_EQ(0, Tarv_PrinterState);
     EXPECT_EQ(nullptr, Tarv_SerPort);
@@ -150,13 +151,13 @@ TEST_P(SwitchSettingTest, SurvivesClosingAndReopening) {
     EXPECT_EQ(1, *GetParam().stored);
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, SwitchSettingTest,
-                         ::testing::Values(SwitchSetting{"Model", ConfigPrinterModel, &Tarv_PrinterModel},
-                                           SwitchSetting{"ModelCore", ConfiguraModeloImpressora, &Tarv_PrinterModel},
-                                           SwitchSetting{"Waiting", EnableWaitPrinting, &Tarv_WaitForPrinter},
-                                           SwitchSetting{"WaitingCore", HabilitaEsperaImpressao,
-                                                         &Tarv_WaitForPrinter}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SwitchSettingTest,
+    ::testing::Values(SwitchSetting{"Model", ConfigPrinterModel, &Tarv_PrinterModel},
+                      SwitchSetting{"ModelCore", ConfiguraModeloImpressora, &Tarv_PrinterModel},
+                      SwitchSetting{"Waiting", EnableWaitPrinting, &Tarv_WaitForPrinter},
+                      SwitchSetting{"WaitingCore", HabilitaEsperaImpressao, &Tarv_WaitForPrinter}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DriverTest, OpenAndCloseLeaveEverySettingAlone) {
     Tarv_BarWidth = 2;
@@ -209,8 +210,8 @@ struct Snapshot {
 };
 
 Snapshot snapshot() {
-    return {Tarv_PrinterState, Tarv_PrinterModel, Tarv_WaitForPrinter, Tarv_BarWidth, Tarv_PortType,
-            Tarv_SerBaudRate,  fake::v24().calls, fake::ieee1284().calls};
+    return {Tarv_PrinterState, Tarv_PrinterModel, Tarv_WaitForPrinter, Tarv_BarWidth,
+            Tarv_PortType,     Tarv_SerBaudRate,  fake::v24().calls,   fake::ieee1284().calls};
 }
 
 const std::function<int()> kReservedCalls[] = {
@@ -257,7 +258,8 @@ int void_result(void (*f)(unsigned int), unsigned int value) {
 // Run in each starting state below, both names must give the same result and
 // leave the same state and link calls behind.
 const TwinCase kTwinCases[] = {
-    {"OpenSerial", [] { return IniciaPorta(name("/dev/ttyS0")); }, [] { return InitializePort(name("/dev/ttyS0")); }},
+    {"OpenSerial", [] { return IniciaPorta(name("/dev/ttyS0")); },
+     [] { return InitializePort(name("/dev/ttyS0")); }},
     {"OpenParallel", [] { return IniciaPorta(name("/dev/parport0")); },
      [] { return InitializePort(name("/dev/parport0")); }},
     {"OpenRefused", [] { return IniciaPorta(name("COM1")); }, [] { return InitializePort(name("COM1")); }},
@@ -306,7 +308,8 @@ TEST_P(TwinTest, TwinDoesWhatItsCoreDoes) {
 
 INSTANTIATE_TEST_SUITE_P(Twins, TwinTest,
                          ::testing::Combine(::testing::ValuesIn(kTwinCases),
-                                            ::testing::Values(Start::Closed, Start::SerialOpen, Start::ParallelOpen)),
+                                            ::testing::Values(Start::Closed, Start::SerialOpen,
+                                                              Start::ParallelOpen)),
                          twin_case_name);
 
 }  // namespace

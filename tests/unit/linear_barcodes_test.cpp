@@ -28,36 +28,136 @@ struct Symbology {
     const char* name;
     TextOp core;
     TextOp twin;
-    int number;          // the byte after GS k
-    int exact;           // fixed length, or 0
-    int bound[3];        // longest text for bar width 0, 1, 2 when not fixed
-    std::string allowed; // every allowed byte, unless seven_bit
-    bool seven_bit;      // every byte 01..7F allowed
+    int number;           // the byte after GS k
+    int exact;            // fixed length, or 0
+    int bound[3];         // longest text for bar width 0, 1, 2 when not fixed
+    std::string allowed;  // every allowed byte, unless seven_bit
+    bool seven_bit;       // every byte 01..7F allowed
     bool case_check;
     Form form;
 };
 
 const Symbology kSymbologies[] = {
-    {"UPCA", ImprimeCodigoBarrasUPCA, Print_UPCA_Barcode, 0x00, 11, {}, kDigitChars, false, false, Form::terminated},
-    {"UPCE", ImprimeCodigoBarrasUPCE, Print_UPCE_Barcode, 0x01, 6, {}, kDigitChars, false, false, Form::terminated},
-    {"EAN13", ImprimeCodigoBarrasEAN13, Print_EAN13_Barcode, 0x02, 12, {}, kDigitChars, false, false,
+    {"UPCA",
+     ImprimeCodigoBarrasUPCA,
+     Print_UPCA_Barcode,
+     0x00,
+     11,
+     {},
+     kDigitChars,
+     false,
+     false,
      Form::terminated},
-    {"EAN8", ImprimeCodigoBarrasEAN8, Print_EAN8_Barcode, 0x03, 7, {}, kDigitChars, false, false, Form::terminated},
-    {"CODE39", ImprimeCodigoBarrasCODE39, Print_CODE39_Barcode, 0x04, 0, {15, 9, 6},
-     kDigitChars + kUpperChars + kLowerChars + " $%+-./", false, true, Form::terminated},
-    {"ITF", ImprimeCodigoBarrasITF, Print_ITF_Barcode, 0x05, 0, {30, 20, 14}, kDigitChars, false, false,
+    {"UPCE",
+     ImprimeCodigoBarrasUPCE,
+     Print_UPCE_Barcode,
+     0x01,
+     6,
+     {},
+     kDigitChars,
+     false,
+     false,
      Form::terminated},
-    {"CODABAR", ImprimeCodigoBarrasCODABAR, Print_CODABAR_Barcode, 0x06, 0, {20, 12, 8},
-     kDigitChars + "$+-./:ABCDabcd", false, true, Form::terminated},
-    {"CODE93", ImprimeCodigoBarrasCODE93, Print_CODE93_Barcode, 0x48, 0, {15, 9, 6}, "", true, false, Form::counted},
-    {"CODE128", ImprimeCodigoBarrasCODE128, Print_CODE128_Barcode, 0x49, 0, {42, 28, 16}, "", true, false,
+    {"EAN13",
+     ImprimeCodigoBarrasEAN13,
+     Print_EAN13_Barcode,
+     0x02,
+     12,
+     {},
+     kDigitChars,
+     false,
+     false,
+     Form::terminated},
+    {"EAN8",
+     ImprimeCodigoBarrasEAN8,
+     Print_EAN8_Barcode,
+     0x03,
+     7,
+     {},
+     kDigitChars,
+     false,
+     false,
+     Form::terminated},
+    {"CODE39",
+     ImprimeCodigoBarrasCODE39,
+     Print_CODE39_Barcode,
+     0x04,
+     0,
+     {15, 9, 6},
+     kDigitChars + kUpperChars + kLowerChars + " $%+-./",
+     false,
+     true,
+     Form::terminated},
+    {"ITF",
+     ImprimeCodigoBarrasITF,
+     Print_ITF_Barcode,
+     0x05,
+     0,
+     {30, 20, 14},
+     kDigitChars,
+     false,
+     false,
+     Form::terminated},
+    {"CODABAR",
+     ImprimeCodigoBarrasCODABAR,
+     Print_CODABAR_Barcode,
+     0x06,
+     0,
+     {20, 12, 8},
+     kDigitChars + "$+-./:ABCDabcd",
+     false,
+     true,
+     Form::terminated},
+    {"CODE93",
+     ImprimeCodigoBarrasCODE93,
+     Print_CODE93_Barcode,
+     0x48,
+     0,
+     {15, 9, 6},
+     "",
+     true,
+     false,
      Form::counted},
-    {"ISBN", ImprimeCodigoBarrasISBN, Print_ISBN_Barcode, 0x15, 0, {19, 19, 19}, kDigitChars + "- X", false, false,
+    {"CODE128",
+     ImprimeCodigoBarrasCODE128,
+     Print_CODE128_Barcode,
+     0x49,
+     0,
+     {42, 28, 16},
+     "",
+     true,
+     false,
+     Form::counted},
+    {"ISBN",
+     ImprimeCodigoBarrasISBN,
+     Print_ISBN_Barcode,
+     0x15,
+     0,
+     {19, 19, 19},
+     kDigitChars + "- X",
+     false,
+     false,
      Form::terminated},
-    {"MSI", ImprimeCodigoBarrasMSI, Print_MSI_Barcode, 0x16, 0, {16, 10, 7}, kDigitChars, false, false,
+    {"MSI",
+     ImprimeCodigoBarrasMSI,
+     Print_MSI_Barcode,
+     0x16,
+     0,
+     {16, 10, 7},
+     kDigitChars,
+     false,
+     false,
      Form::terminated},
-    {"PLESSEY", ImprimeCodigoBarrasPLESSEY, Print_PLESSEY_Barcode, 0x17, 0, {13, 7, 4},
-     kDigitChars + "ABCDEFabcdef", false, true, Form::terminated},
+    {"PLESSEY",
+     ImprimeCodigoBarrasPLESSEY,
+     Print_PLESSEY_Barcode,
+     0x17,
+     0,
+     {13, 7, 4},
+     kDigitChars + "ABCDEFabcdef",
+     false,
+     true,
+     Form::terminated},
 };
 
 void PrintTo(const Symbology& s, std::ostream* os) { *os << s.name; }
@@ -92,9 +192,7 @@ protected:
         DriverTest::SetUp();
         open_serial();
     }
-    void forget_writes() {
-        fake::v24().written.clear();
-    }
+    void forget_writes() { fake::v24().written.clear(); }
     // A valid text: the fixed length, or a short one.
     std::string valid_text() const {
         const Symbology& s = GetParam();
@@ -250,8 +348,8 @@ struct CaseCase {
 };
 
 const CaseCase kCaseCases[] = {
-    {"ABC", 1},   {"abc", 1},   {"A1B2", 1},  {"a1b2", 1}, {"12", 1},
-    {"Ab", -2},   {"aB", -2},   {"A12b", -2}, {"a12B", -2}, {"1aaaB", -2},
+    {"ABC", 1}, {"abc", 1}, {"A1B2", 1},  {"a1b2", 1},  {"12", 1},
+    {"Ab", -2}, {"aB", -2}, {"A12b", -2}, {"a12B", -2}, {"1aaaB", -2},
 };
 
 TEST_F(LinearBarcodeTest, LettersOfOneCaseOnlyForCode39CodabarAndPlessey) {
@@ -283,8 +381,8 @@ TEST_F(LinearBarcodeTest, StoredBarWidthChangesTheBoundsFromTheNextCall) {
     const std::string ten = digits(10);
     EXPECT_EQ(1, call(ImprimeCodigoBarrasMSI, ten));  // width 1: bound 10
     ASSERT_EQ(1, ConfigureBarcode(50, 2, 0, 0, 0));
-    EXPECT_EQ(1, call(ImprimeCodigoBarrasITF, ten));  // bound 14
-    EXPECT_EQ(-2, call(ImprimeCodigoBarrasMSI, ten)); // bound 7
+    EXPECT_EQ(1, call(ImprimeCodigoBarrasITF, ten));   // bound 14
+    EXPECT_EQ(-2, call(ImprimeCodigoBarrasMSI, ten));  // bound 7
 }
 
 TEST_F(LinearBarcodeTest, BarWidthIsReadAfreshEvenAfterAFailedLayout) {
@@ -353,16 +451,17 @@ TEST_P(LinearFailureTest, FailureAtEveryWrite) {
         open_serial();
         fail_write(static_cast<int>(k));
         EXPECT_EQ(0, call(c.op, c.text));
-        EXPECT_EQ(std::vector<std::string>(c.pieces.begin(), c.pieces.begin() + static_cast<std::ptrdiff_t>(k)),
-                  hex(written()));
+        EXPECT_EQ(
+            std::vector<std::string>(c.pieces.begin(), c.pieces.begin() + static_cast<std::ptrdiff_t>(k)),
+            hex(written()));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, LinearFailureTest,
-    ::testing::Values(SweepCase{"terminated", Print_EAN8_Barcode, "1234567",
-                                {"1D 6B 03", "31 32 33 34 35 36 37", "00"}},
-                      SweepCase{"counted", ImprimeCodigoBarrasCODE128, "ABC", {"1D 6B 49", "03", "41 42 43"}}),
+    ::testing::Values(
+        SweepCase{"terminated", Print_EAN8_Barcode, "1234567", {"1D 6B 03", "31 32 33 34 35 36 37", "00"}},
+        SweepCase{"counted", ImprimeCodigoBarrasCODE128, "ABC", {"1D 6B 49", "03", "41 42 43"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

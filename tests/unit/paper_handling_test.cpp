@@ -105,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
 
         PaperCase{"PresenterTimeoutZero", &kPresenterTimeout, true, kThermal, 0, 1, {"1B 73", "00"}},
         PaperCase{"PresenterTimeout60", &kPresenterTimeout, true, kThermal, 60, 1, {"1B 73", "3C"}},
-        PaperCase{"PresenterTimeout60DotMatrix", &kPresenterTimeout, true, kDotMatrix, 60, 1, {"1B 73", "3C"}},
+        PaperCase{
+            "PresenterTimeout60DotMatrix", &kPresenterTimeout, true, kDotMatrix, 60, 1, {"1B 73", "3C"}},
         PaperCase{"PresenterTimeout61Refused", &kPresenterTimeout, true, kThermal, 61, -2, {}},
         PaperCase{"PresenterTimeoutMinusOneRefused", &kPresenterTimeout, true, kThermal, -1, -2, {}},
         PaperCase{"PresenterTimeoutClosed", &kPresenterTimeout, false, kThermal, 61, 0, {}}),

@@ -107,9 +107,19 @@ INSTANTIATE_TEST_SUITE_P(Results, FindPortsFailureTest,
                                            FindCase{E1284_NOTAVAIL, -2}, FindCase{-42, -2}, FindCase{7, -2}));
 
 // Every code from E1284_OK down to E1284_INVALIDPORT, and two outside.
-constexpr int kAllCodes[] = {E1284_OK,      E1284_NOTIMPL, E1284_NOTAVAIL, E1284_TIMEDOUT, E1284_REJECTED,
-                             E1284_NEGFAILED, E1284_NOMEM, E1284_INIT,     E1284_SYS,      E1284_NOID,
-                             E1284_INVALIDPORT, -11,       3};
+constexpr int kAllCodes[] = {E1284_OK,
+                             E1284_NOTIMPL,
+                             E1284_NOTAVAIL,
+                             E1284_TIMEDOUT,
+                             E1284_REJECTED,
+                             E1284_NEGFAILED,
+                             E1284_NOMEM,
+                             E1284_INIT,
+                             E1284_SYS,
+                             E1284_NOID,
+                             E1284_INVALIDPORT,
+                             -11,
+                             3};
 
 int expected_open_step(int code) {
     if (code == E1284_INVALIDPORT || code == E1284_INIT) return -3;
@@ -132,7 +142,8 @@ TEST_F(DriverTest, OpenResultsMapAndAFailureGivesTheListBack) {
         if (expected == 0) {
             EXPECT_EQ("claim(/dev/parport0)", fake::ieee1284().calls.at(2)) << code;
         } else {
-            EXPECT_EQ((Calls{"find_ports", "open(/dev/parport0,0)", "free_ports"}), fake::ieee1284().calls) << code;
+            EXPECT_EQ((Calls{"find_ports", "open(/dev/parport0,0)", "free_ports"}), fake::ieee1284().calls)
+                << code;
             EXPECT_EQ(0, fake::ieee1284().lists_allocated) << code;
             EXPECT_EQ(nullptr, Tarv_ParPorts.portv) << code;
         }
@@ -148,8 +159,8 @@ TEST_F(DriverTest, ClaimResultsMapAndAFailureClosesThePortAndGivesTheListBack) {
         if (expected == 0) {
             EXPECT_EQ(kOpenCalls, fake::ieee1284().calls) << code;
         } else {
-            EXPECT_EQ((Calls{"find_ports", "open(/dev/parport0,0)", "claim(/dev/parport0)", "close(/dev/parport0)",
-                             "free_ports"}),
+            EXPECT_EQ((Calls{"find_ports", "open(/dev/parport0,0)", "claim(/dev/parport0)",
+                             "close(/dev/parport0)", "free_ports"}),
                       fake::ieee1284().calls)
                 << code;
             EXPECT_EQ(0, fake::ieee1284().ports_open) << code;
@@ -224,13 +235,14 @@ TEST_P(CompatWriteTest, ResultMaps) {
     EXPECT_EQ(GetParam().result, Tarv_WriteParPort(data, 6));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Results, CompatWriteTest,
-    ::testing::Values(CompatCase{E1284_INVALIDPORT, -1}, CompatCase{E1284_NOID, 0}, CompatCase{E1284_SYS, -1},
-                      CompatCase{E1284_INIT, 0}, CompatCase{E1284_NOMEM, -1}, CompatCase{E1284_NEGFAILED, 0},
-                      CompatCase{E1284_REJECTED, 0}, CompatCase{E1284_TIMEDOUT, -1}, CompatCase{E1284_NOTAVAIL, 0},
-                      CompatCase{E1284_NOTIMPL, -1}, CompatCase{0, 0}, CompatCase{3, 0}, CompatCase{6, 0},
-                      CompatCase{-11, 0}, CompatCase{-1000, 0}));
+INSTANTIATE_TEST_SUITE_P(Results, CompatWriteTest,
+                         ::testing::Values(CompatCase{E1284_INVALIDPORT, -1}, CompatCase{E1284_NOID, 0},
+                                           CompatCase{E1284_SYS, -1}, CompatCase{E1284_INIT, 0},
+                                           CompatCase{E1284_NOMEM, -1}, CompatCase{E1284_NEGFAILED, 0},
+                                           CompatCase{E1284_REJECTED, 0}, CompatCase{E1284_TIMEDOUT, -1},
+                                           CompatCase{E1284_NOTAVAIL, 0}, CompatCase{E1284_NOTIMPL, -1},
+                                           CompatCase{0, 0}, CompatCase{3, 0}, CompatCase{6, 0},
+                                           CompatCase{-11, 0}, CompatCase{-1000, 0}));
 
 TEST_F(DriverTest, NegativeParallelWriteCountIsAnErrorAndSendsNothing) {
     ASSERT_EQ(0, Tarv_OpenParPort(name("/dev/parport0")));
@@ -255,8 +267,8 @@ TEST_F(DriverTest, ParallelWriteOfNoBufferIsAnErrorAndSendsNothing) {
 // The printer's codes for the 32 combinations of the lines, indexed by
 // BUSY NACK PERROR SELECT NFAULT read as a five-bit number.
 constexpr int kLineCodes[32] = {
-    0,  79, 79, 79, 79,  79,  79, 79, 79, 79, 128, 144, 40, 32, 128, 48,  // BUSY clear
-    79, 79, 79, 79, 79,  79,  79, 79, 79, 79, 128, 144, 40, 32, 128, 48,  // BUSY set
+    0,  79, 79, 79, 79, 79, 79, 79, 79, 79, 128, 144, 40, 32, 128, 48,  // BUSY clear
+    79, 79, 79, 79, 79, 79, 79, 79, 79, 79, 128, 144, 40, 32, 128, 48,  // BUSY set
 };
 
 int lines_of(int combination) {
@@ -310,7 +322,8 @@ TEST_F(DriverTest, ParallelCloseReleasesClosesAndFreesTheList) {
     ASSERT_EQ(0, Tarv_OpenParPort(name("/dev/parport1")));
     fake::ieee1284().calls.clear();
     EXPECT_EQ(0, Tarv_CloseParPort());
-    EXPECT_EQ((Calls{"release(/dev/parport1)", "close(/dev/parport1)", "free_ports"}), fake::ieee1284().calls);
+    EXPECT_EQ((Calls{"release(/dev/parport1)", "close(/dev/parport1)", "free_ports"}),
+              fake::ieee1284().calls);
     EXPECT_EQ(0, fake::ieee1284().lists_allocated);
     EXPECT_EQ(nullptr, Tarv_ParPorts.portv);
     EXPECT_EQ(0, Tarv_ParPorts.portc);

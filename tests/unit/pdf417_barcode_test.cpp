@@ -51,11 +51,11 @@ struct RangeCase {
 };
 
 const RangeCase kRangeCases[] = {
-    {0, 1, 1, 0, 1},    {8, 8, 4, 30, 1},   {0, 8, 1, 30, 1},   {8, 1, 4, 0, 1},
-    {-1, 1, 1, 0, -2},  {9, 1, 1, 0, -2},   {0, 0, 1, 0, -2},   {0, 9, 1, 0, -2},
-    {0, 1, 0, 0, -2},   {0, 1, 5, 0, -2},   {0, 1, 1, -1, -2},  {0, 1, 1, 31, -2},
-    {-1, 9, 0, 31, -2}, {256 + 2, 3, 2, 0, -2}, {2, 3, 2, 256, -2},
-    {-2147483647 - 1, 1, 1, 0, -2}, {0, 1, 1, 2147483647, -2},
+    {0, 1, 1, 0, 1},           {8, 8, 4, 30, 1},       {0, 8, 1, 30, 1},   {8, 1, 4, 0, 1},
+    {-1, 1, 1, 0, -2},         {9, 1, 1, 0, -2},       {0, 0, 1, 0, -2},   {0, 9, 1, 0, -2},
+    {0, 1, 0, 0, -2},          {0, 1, 5, 0, -2},       {0, 1, 1, -1, -2},  {0, 1, 1, 31, -2},
+    {-1, 9, 0, 31, -2},        {256 + 2, 3, 2, 0, -2}, {2, 3, 2, 256, -2}, {-2147483647 - 1, 1, 1, 0, -2},
+    {0, 1, 1, 2147483647, -2},
 };
 
 class Pdf417RangeTest : public DriverTest, public ::testing::WithParamInterface<RangeCase> {};
@@ -65,8 +65,8 @@ TEST_P(Pdf417RangeTest, BoundsAreInclusiveAndRefusalSendsNothing) {
     open_serial();
     EXPECT_EQ(c.result, call(ImprimeCodigoBarrasPDF417, c.ecc, c.height, c.width, c.columns, "Z"));
     if (c.result == 1) {
-        EXPECT_EQ((std::vector<std::string>{"1D 6B 80", hex(bytes({c.ecc, c.height, c.width, c.columns, 1, 0})),
-                                            "5A"}),
+        EXPECT_EQ((std::vector<std::string>{"1D 6B 80",
+                                            hex(bytes({c.ecc, c.height, c.width, c.columns, 1, 0})), "5A"}),
                   hex(written()));
     } else {
         EXPECT_TRUE(written().empty()) << hex(wire());
@@ -95,9 +95,9 @@ TEST_P(Pdf417LengthTest, BlockCarriesTheLengthLowByteFirst) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, Pdf417LengthTest,
-                         ::testing::Values(LengthCase{0, "00 00"}, LengthCase{3, "03 00"}, LengthCase{255, "FF 00"},
-                                           LengthCase{256, "00 01"}, LengthCase{300, "2C 01"},
-                                           LengthCase{65535, "FF FF"}));
+                         ::testing::Values(LengthCase{0, "00 00"}, LengthCase{3, "03 00"},
+                                           LengthCase{255, "FF 00"}, LengthCase{256, "00 01"},
+                                           LengthCase{300, "2C 01"}, LengthCase{65535, "FF FF"}));
 
 using Pdf417Test = DriverTest;
 

@@ -141,8 +141,8 @@ TEST_F(DriverTest, LinkResultsArePassedBackUnchanged) {
 
     fake::v24().flush_rx_result = -1;
     EXPECT_EQ(-1, Tarv_ClosePort());
-    EXPECT_EQ(1, Tarv_PortType);          // unchanged by a failed close
-    EXPECT_TRUE(cleanup_installed());     // the port may still be held
+    EXPECT_EQ(1, Tarv_PortType);       // unchanged by a failed close
+    EXPECT_TRUE(cleanup_installed());  // the port may still be held
     fake::v24().flush_rx_result = 0;
     EXPECT_EQ(0, Tarv_ClosePort());
     EXPECT_TRUE(default_dispositions());

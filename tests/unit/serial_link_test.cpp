@@ -36,8 +36,8 @@ INSTANTIATE_TEST_SUITE_P(Rates, BaudTableTest,
 
 TEST_F(DriverTest, RatesOutsideTheTableAreRefusedAndChangeNothing) {
     ASSERT_EQ(0, Tarv_SetSerBaud(57600));
-    for (unsigned int rate : {0u, 50u, 110u, 300u, 600u, 1800u, 14400u, 1199u, 1201u, 115201u, 230400u,
-                              9u, 13u, 0xFFFFFFFFu}) {
+    for (unsigned int rate :
+         {0u, 50u, 110u, 300u, 600u, 1800u, 14400u, 1199u, 1201u, 115201u, 230400u, 9u, 13u, 0xFFFFFFFFu}) {
         EXPECT_EQ(-2, Tarv_SetSerBaud(rate)) << rate;
         EXPECT_EQ(16, Tarv_SerBaudRate) << rate;
     }
@@ -86,9 +86,11 @@ TEST_P(SerialOpenFailureTest, ReleasesWhatWasObtained) {
 INSTANTIATE_TEST_SUITE_P(
     Steps, SerialOpenFailureTest,
     ::testing::Values(OpenFailure{"open", [](fake::V24& f) { f.open_fails = true; }, {"v24OpenPort"}},
-                      OpenFailure{"parameters", [](fake::V24& f) { f.set_parameters_result = -1; },
+                      OpenFailure{"parameters",
+                                  [](fake::V24& f) { f.set_parameters_result = -1; },
                                   {"v24OpenPort", "v24SetParameters", "v24ClosePort"}},
-                      OpenFailure{"timeouts", [](fake::V24& f) { f.set_timeouts_result = 1; },
+                      OpenFailure{"timeouts",
+                                  [](fake::V24& f) { f.set_timeouts_result = 1; },
                                   {"v24OpenPort", "v24SetParameters", "v24SetTimeouts", "v24ClosePort"}}),
     [](const auto& info) { return std::string(info.param.step); });
 
@@ -197,9 +199,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CloseCase{"success", [](fake::V24&) {}, {"v24FlushRxQueue", "v24FlushTxQueue", "v24ClosePort"}, 0, 0},
         CloseCase{"rx", [](fake::V24& f) { f.flush_rx_result = -1; }, {"v24FlushRxQueue"}, -1, 1},
-        CloseCase{"tx", [](fake::V24& f) { f.flush_tx_result = 5; }, {"v24FlushRxQueue", "v24FlushTxQueue"}, -1, 1},
-        CloseCase{"close", [](fake::V24& f) { f.close_result = -1; },
-                  {"v24FlushRxQueue", "v24FlushTxQueue", "v24ClosePort"}, -1, 0}),
+        CloseCase{
+            "tx", [](fake::V24& f) { f.flush_tx_result = 5; }, {"v24FlushRxQueue", "v24FlushTxQueue"}, -1, 1},
+        CloseCase{"close",
+                  [](fake::V24& f) { f.close_result = -1; },
+                  {"v24FlushRxQueue", "v24FlushTxQueue", "v24ClosePort"},
+                  -1,
+                  0}),
     [](const auto& info) { return std::string(info.param.step); });
 
 TEST_F(DriverTest, FailedFlushCanBeRetried) {
@@ -251,13 +257,20 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, SerialWaitTest,
     ::testing::Values(
         WaitCase{"ThermalHighAtOnce", 0, {kDsrHigh}, {}, {"v24GetDSR"}},
-        WaitCase{"ThermalLowTwice", 0, {kDsrLow, kDsrLow, kDsrHigh}, {}, {"v24GetDSR", "v24GetDSR", "v24GetDSR"}},
+        WaitCase{
+            "ThermalLowTwice", 0, {kDsrLow, kDsrLow, kDsrHigh}, {}, {"v24GetDSR", "v24GetDSR", "v24GetDSR"}},
         // Only the line's own high value ends the wait.
-        WaitCase{"ThermalOtherStates", 0, {{0, V24_CTS_HIGH}, {0, 7}, kDsrHigh}, {kCtsHigh},
+        WaitCase{"ThermalOtherStates",
+                 0,
+                 {{0, V24_CTS_HIGH}, {0, 7}, kDsrHigh},
+                 {kCtsHigh},
                  {"v24GetDSR", "v24GetDSR", "v24GetDSR"}},
         WaitCase{"ThermalReadFails", 0, {kDsrLow, {-1, V24_DSR_HIGH}}, {}, {"v24GetDSR", "v24GetDSR"}},
         WaitCase{"DotMatrixHighAtOnce", 1, {kDsrHigh}, {kCtsHigh}, {"v24GetCTS"}},
-        WaitCase{"DotMatrixOtherStates", 1, {}, {kCtsLow, {0, V24_DSR_HIGH}, kCtsHigh},
+        WaitCase{"DotMatrixOtherStates",
+                 1,
+                 {},
+                 {kCtsLow, {0, V24_DSR_HIGH}, kCtsHigh},
                  {"v24GetCTS", "v24GetCTS", "v24GetCTS"}},
         WaitCase{"DotMatrixReadFails", 1, {}, {{2, V24_CTS_HIGH}}, {"v24GetCTS"}},
         WaitCase{"OtherModel", 2, {kDsrHigh}, {kCtsHigh}, {}},

@@ -28,7 +28,8 @@ void print_released() {
     const auto& ieee = fake::ieee1284().calls;
     bool first = true;
     for (std::size_t i = g_v24_mark; i < v24.size(); ++i, first = false) out += (first ? "" : ",") + v24[i];
-    for (std::size_t i = g_ieee_mark; i < ieee.size(); ++i, first = false) out += (first ? "" : ",") + ieee[i];
+    for (std::size_t i = g_ieee_mark; i < ieee.size(); ++i, first = false)
+        out += (first ? "" : ",") + ieee[i];
     out += ">";
     std::fprintf(stderr, "%s\n", out.c_str());
 }
@@ -67,8 +68,7 @@ TEST_F(SignalCleanupDeathTest, SigintWithSerialPortOpenClosesItWithoutFlushingAn
         ASSERT_EQ(0, Tarv_OpenPort(name("/dev/ttyS0")));
         interrupt(SIGINT);
     };
-    EXPECT_EXIT(child(),
-        ::testing::ExitedWithCode(99), released_pattern({"v24ClosePort"}));
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(99), released_pattern({"v24ClosePort"}));
 }
 
 TEST_F(SignalCleanupDeathTest, SigtermWithParallelPortOpenReleasesClosesAndFrees) {
@@ -76,9 +76,8 @@ TEST_F(SignalCleanupDeathTest, SigtermWithParallelPortOpenReleasesClosesAndFrees
         ASSERT_EQ(0, Tarv_OpenPort(name("/dev/parport0")));
         interrupt(SIGTERM);
     };
-    EXPECT_EXIT(child(),
-        ::testing::ExitedWithCode(99),
-        released_pattern({"release(/dev/parport0)", "close(/dev/parport0)", "free_ports"}));
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(99),
+                released_pattern({"release(/dev/parport0)", "close(/dev/parport0)", "free_ports"}));
 }
 
 TEST_F(SignalCleanupDeathTest, SignalAfterAFailedCloseStillReleasesThePort) {
@@ -89,8 +88,8 @@ TEST_F(SignalCleanupDeathTest, SignalAfterAFailedCloseStillReleasesThePort) {
         // The claim was given back by the close; the port and the list are still held.
         interrupt(SIGINT);
     };
-    EXPECT_EXIT(child(),
-        ::testing::ExitedWithCode(99), released_pattern({"close(/dev/parport0)", "free_ports"}));
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(99),
+                released_pattern({"close(/dev/parport0)", "free_ports"}));
 }
 
 TEST_F(SignalCleanupDeathTest, SignalAfterAFailedSerialFlushClosesThePort) {
@@ -100,8 +99,7 @@ TEST_F(SignalCleanupDeathTest, SignalAfterAFailedSerialFlushClosesThePort) {
         ASSERT_EQ(-1, Tarv_ClosePort());
         interrupt(SIGTERM);
     };
-    EXPECT_EXIT(child(),
-        ::testing::ExitedWithCode(99), released_pattern({"v24ClosePort"}));
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(99), released_pattern({"v24ClosePort"}));
 }
 
 TEST_F(SignalCleanupDeathTest, SignalWhileStuckInTheWaitForTheEndOfPrintingEndsIt) {
@@ -115,8 +113,7 @@ TEST_F(SignalCleanupDeathTest, SignalWhileStuckInTheWaitForTheEndOfPrintingEndsI
         };
         Tarv_WaitPrinting(0);
     };
-    EXPECT_EXIT(child(),
-        ::testing::ExitedWithCode(99), released_pattern({"v24ClosePort"}));
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(99), released_pattern({"v24ClosePort"}));
 }
 
 TEST_F(SignalCleanupDeathTest, HandlerWithNoPortKindReleasesNothing) {
@@ -125,8 +122,7 @@ TEST_F(SignalCleanupDeathTest, HandlerWithNoPortKindReleasesNothing) {
         Tarv_PortType = -1;
         interrupt(SIGTERM);
     };
-    EXPECT_EXIT(child(),
-        ::testing::ExitedWithCode(99), released_pattern({}));
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(99), released_pattern({}));
 }
 
 TEST_F(SignalCleanupDeathTest, ExitHandlersAndBufferedOutputRunAtTheExit) {
@@ -136,8 +132,7 @@ TEST_F(SignalCleanupDeathTest, ExitHandlersAndBufferedOutputRunAtTheExit) {
         std::fputs("still buffered", stderr);  // no newline, no flush
         std::raise(SIGINT);
     };
-    EXPECT_EXIT(child(),
-        ::testing::ExitedWithCode(99), "still buffered");
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(99), "still buffered");
 }
 
 TEST_F(SignalCleanupDeathTest, SigintAfterASuccessfulCloseUsesTheDefaultDisposition) {
@@ -146,8 +141,7 @@ TEST_F(SignalCleanupDeathTest, SigintAfterASuccessfulCloseUsesTheDefaultDisposit
         ASSERT_EQ(0, Tarv_ClosePort());
         std::raise(SIGINT);
     };
-    EXPECT_EXIT(child(),
-        ::testing::KilledBySignal(SIGINT), "");
+    EXPECT_EXIT(child(), ::testing::KilledBySignal(SIGINT), "");
 }
 
 TEST_F(SignalCleanupDeathTest, SigtermAfterAFailedOpenUsesTheDefaultDisposition) {
@@ -155,8 +149,7 @@ TEST_F(SignalCleanupDeathTest, SigtermAfterAFailedOpenUsesTheDefaultDisposition)
         ASSERT_EQ(-2, Tarv_OpenPort(name("/dev/parport7")));
         std::raise(SIGTERM);
     };
-    EXPECT_EXIT(child(),
-        ::testing::KilledBySignal(SIGTERM), "");
+    EXPECT_EXIT(child(), ::testing::KilledBySignal(SIGTERM), "");
 }
 
 // ---- A signal in the middle of an open ---------------------------------------------
@@ -185,8 +178,7 @@ TEST_P(SignalDuringOpenDeathTest, ReleasesExactlyWhatWasObtained) {
         std::fprintf(stderr, "the signal never came\n");
         std::exit(1);
     };
-    EXPECT_EXIT(child(),
-        ::testing::ExitedWithCode(99), released_pattern(s.released));
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(99), released_pattern(s.released));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -195,9 +187,13 @@ INSTANTIATE_TEST_SUITE_P(
         Stage{"FindPorts", "/dev/parport0", "find_ports", {}},
         Stage{"ParallelOpen", "/dev/parport0", "open(/dev/parport0,0)", {"free_ports"}},
         Stage{"Claim", "/dev/parport0", "claim(/dev/parport0)", {"close(/dev/parport0)", "free_ports"}},
-        Stage{"SetTimeout", "/dev/parport0", "set_timeout(/dev/parport0)",
+        Stage{"SetTimeout",
+              "/dev/parport0",
+              "set_timeout(/dev/parport0)",
               {"release(/dev/parport0)", "close(/dev/parport0)", "free_ports"}},
-        Stage{"ReadyWait", "/dev/parport0", "read_status",
+        Stage{"ReadyWait",
+              "/dev/parport0",
+              "read_status",
               {"release(/dev/parport0)", "close(/dev/parport0)", "free_ports"}},
         Stage{"SerialOpen", "/dev/ttyS0", "v24OpenPort", {}},
         Stage{"SetParameters", "/dev/ttyS0", "v24SetParameters", {"v24ClosePort"}},
@@ -214,8 +210,7 @@ TEST_F(SignalCleanupDeathTest, SignalWhileAFailedSerialOpenClosesItsHandleCloses
         Tarv_OpenPort(name("/dev/ttyS0"));
         std::exit(1);
     };
-    EXPECT_EXIT(child(),
-        ::testing::ExitedWithCode(99), released_pattern({}));
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(99), released_pattern({}));
 }
 
 TEST_F(SignalCleanupDeathTest, SignalWhileAFailedClaimClosesThePortClosesItOnce) {
@@ -227,8 +222,7 @@ TEST_F(SignalCleanupDeathTest, SignalWhileAFailedClaimClosesThePortClosesItOnce)
         Tarv_OpenPort(name("/dev/parport0"));
         std::exit(1);
     };
-    EXPECT_EXIT(child(),
-        ::testing::ExitedWithCode(99), released_pattern({"free_ports"}));
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(99), released_pattern({"free_ports"}));
 }
 
 }  // namespace

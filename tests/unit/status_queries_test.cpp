@@ -129,29 +129,26 @@ TEST_P(StatusMeaningTest, PresenterQueryCountsTheSecondReading) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, StatusMeaningTest,
-    ::testing::Values(Reading{"SerialAllClear", false, 0x00, 0, 0, 0, 3},
-                      Reading{"SerialHighBitsIgnored", false, 0xF0, 0, 0, 0, 3},
-                      Reading{"Serial5", false, 0x04, 5, 1, 2, 2},
-                      Reading{"Serial5WithBit0", false, 0x05, 5, 1, 2, 2},
-                      Reading{"Serial9", false, 0x08, 9, 0, 0, 3},
-                      Reading{"Serial9OverBit2", false, 0x0C, 9, 0, 0, 3},
-                      Reading{"Serial24", false, 0x01, 24, 1, 1, 1},
-                      Reading{"Serial24HighBit", false, 0x11, 24, 1, 1, 1},
-                      Reading{"Serial32", false, 0x02, 32, 0, 0, 3},
-                      Reading{"Serial32OverBit3", false, 0x0A, 32, 0, 0, 3},
-                      Reading{"SerialNoReply", false, kNoReply, -2, 0, 0, 3},
-                      Reading{"SerialReadFails", false, -1, -2, 0, 0, 3},
-                      Reading{"ParallelLinesLow", true, kLines0, 0, 0, 0, 3},
-                      Reading{"Parallel32", true, S1284_NACK | S1284_PERROR | S1284_NFAULT, 32, 0, 0, 3},
-                      Reading{"Parallel40", true, S1284_NACK | S1284_PERROR, 40, 0, 0, 3},
-                      Reading{"Parallel48", true, kLines48, 48, 1, 2, 2},
-                      Reading{"Parallel48Busy", true, kLines48 | S1284_BUSY, 48, 1, 2, 2},
-                      Reading{"Parallel79", true, S1284_BUSY, 79, 0, 0, 3},
-                      Reading{"Parallel128", true, S1284_NACK | S1284_SELECT, 128, 0, 0, 3},
-                      Reading{"Parallel144", true, kLines144, 144, 1, 1, 1},
-                      Reading{"Parallel144Busy", true, kLines144 | S1284_BUSY, 144, 1, 1, 1},
-                      Reading{"ParallelNotAvailable", true, E1284_NOTAVAIL, -2, 0, 0, 3},
-                      Reading{"ParallelTimedOut", true, E1284_TIMEDOUT, -2, 0, 0, 3}),
+    ::testing::Values(
+        Reading{"SerialAllClear", false, 0x00, 0, 0, 0, 3},
+        Reading{"SerialHighBitsIgnored", false, 0xF0, 0, 0, 0, 3},
+        Reading{"Serial5", false, 0x04, 5, 1, 2, 2}, Reading{"Serial5WithBit0", false, 0x05, 5, 1, 2, 2},
+        Reading{"Serial9", false, 0x08, 9, 0, 0, 3}, Reading{"Serial9OverBit2", false, 0x0C, 9, 0, 0, 3},
+        Reading{"Serial24", false, 0x01, 24, 1, 1, 1}, Reading{"Serial24HighBit", false, 0x11, 24, 1, 1, 1},
+        Reading{"Serial32", false, 0x02, 32, 0, 0, 3}, Reading{"Serial32OverBit3", false, 0x0A, 32, 0, 0, 3},
+        Reading{"SerialNoReply", false, kNoReply, -2, 0, 0, 3},
+        Reading{"SerialReadFails", false, -1, -2, 0, 0, 3},
+        Reading{"ParallelLinesLow", true, kLines0, 0, 0, 0, 3},
+        Reading{"Parallel32", true, S1284_NACK | S1284_PERROR | S1284_NFAULT, 32, 0, 0, 3},
+        Reading{"Parallel40", true, S1284_NACK | S1284_PERROR, 40, 0, 0, 3},
+        Reading{"Parallel48", true, kLines48, 48, 1, 2, 2},
+        Reading{"Parallel48Busy", true, kLines48 | S1284_BUSY, 48, 1, 2, 2},
+        Reading{"Parallel79", true, S1284_BUSY, 79, 0, 0, 3},
+        Reading{"Parallel128", true, S1284_NACK | S1284_SELECT, 128, 0, 0, 3},
+        Reading{"Parallel144", true, kLines144, 144, 1, 1, 1},
+        Reading{"Parallel144Busy", true, kLines144 | S1284_BUSY, 144, 1, 1, 1},
+        Reading{"ParallelNotAvailable", true, E1284_NOTAVAIL, -2, 0, 0, 3},
+        Reading{"ParallelTimedOut", true, E1284_TIMEDOUT, -2, 0, 0, 3}),
     [](const ::testing::TestParamInfo<Reading>& info) { return std::string(info.param.name); });
 
 // ---- A status request that cannot be written (serial) ---------------------------
@@ -223,7 +220,8 @@ TEST_F(QueryTest, TwinsAnswerAsTheirCores) {
         int (*twin)();
         int readings;
     } pairs[] = {
-        {"Status", [] { return static_cast<int>(Le_Status()); }, [] { return static_cast<int>(Read_Status()); }, 1},
+        {"Status", [] { return static_cast<int>(Le_Status()); },
+         [] { return static_cast<int>(Read_Status()); }, 1},
         {"Document", &DocumentInserted, &CheckDocInserted, 1},
         {"Drawer", &Le_Status_Gaveta, &ReadDrawerStatus, 1},
         {"Presenter", &VerificaPapelPresenter, &CheckPaperInPresenter, 2},
@@ -307,7 +305,8 @@ TEST_F(QueryTest, AuthenticationWorkedExampleOnTheParallelLink) {
         script(kLines0);    // first poll: no document
         script(kLines144);  // second poll: a document
         EXPECT_EQ(1, AutenticaDoc(const_cast<char*>("AB"), 100));
-        EXPECT_EQ((Pieces{"1B 7E 31", "1B 7E 30", "1B 7E 31", "1B 7E 30", "1B 7E 31 00", "41 42", "0D", "1B 7E 30"}),
+        EXPECT_EQ((Pieces{"1B 7E 31", "1B 7E 30", "1B 7E 31", "1B 7E 30", "1B 7E 31 00", "41 42", "0D",
+                          "1B 7E 30"}),
                   hex(written()));
         EXPECT_EQ(2, status_reads());
     }
@@ -318,8 +317,8 @@ TEST_F(QueryTest, AuthenticationOnTheSerialLinkRequestsStatusInEachPoll) {
     script(0x00);
     script(0x04);
     EXPECT_EQ(1, AuthenticateDoc(const_cast<char*>("AB"), 100));
-    EXPECT_EQ((Pieces{"1B 7E 31", "05 00", "1B 7E 30", "1B 7E 31", "05 00", "1B 7E 30", "1B 7E 31 00", "41 42",
-                      "0D", "1B 7E 30"}),
+    EXPECT_EQ((Pieces{"1B 7E 31", "05 00", "1B 7E 30", "1B 7E 31", "05 00", "1B 7E 30", "1B 7E 31 00",
+                      "41 42", "0D", "1B 7E 30"}),
               hex(written()));
 }
 
@@ -345,8 +344,11 @@ TEST_F(QueryTest, AuthenticationBadArguments) {
         const char* text;
         int tempo;
     } const cases[] = {
-        {"NullText", nullptr, 100}, {"ZeroTime", "AB", 0}, {"NegativeTime", "AB", -20},
-        {"NullTextZeroTime", nullptr, 0}, {"SmallestTime", "AB", -2147483647 - 1},
+        {"NullText", nullptr, 100},
+        {"ZeroTime", "AB", 0},
+        {"NegativeTime", "AB", -20},
+        {"NullTextZeroTime", nullptr, 0},
+        {"SmallestTime", "AB", -2147483647 - 1},
     };
     for (bool port_open : {false, true}) {
         for (const auto& c : cases) {

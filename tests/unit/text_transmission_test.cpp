@@ -78,8 +78,8 @@ TEST_P(FormatTxTest, SendsItsPiecesUnderBothNamesOnBothLinks) {
     }
 }
 
-const Pieces kWorkedExampleOne = {"1B 57 00", "12",       "1B 35", "1B 2D 00", "1B 57 00", "1B 46", "48 69 0A",
-                                  "1B 57 00", "12",       "1B 35", "1B 2D 00", "1B 57 00", "1B 46"};
+const Pieces kWorkedExampleOne = {"1B 57 00", "12", "1B 35", "1B 2D 00", "1B 57 00", "1B 46", "48 69 0A",
+                                  "1B 57 00", "12", "1B 35", "1B 2D 00", "1B 57 00", "1B 46"};
 const Pieces kWorkedExampleTwo = {"1B 57 00", "1B 0F 00", "1B 34",    "1B 2D 01", "1B 57 01",
                                   "1B 45",    "48 69 0A", "03",       "1B 57 00", "12",
                                   "1B 35",    "1B 2D 00", "1B 57 00", "1B 46"};
@@ -87,15 +87,18 @@ const Pieces kWorkedExampleTwo = {"1B 57 00", "1B 0F 00", "1B 34",    "1B 2D 01"
 INSTANTIATE_TEST_SUITE_P(
     Cases, FormatTxTest,
     ::testing::Values(
-        FormatCase{"WorkedExampleNormalLettersNoStyle", true, false, "Hi\n", 1, 0, 0, 0, 0, 1, kWorkedExampleOne},
-        FormatCase{"WorkedExampleCondensedAllStylesWaiting", true, true, "Hi\n", 0, 1, 1, 1, 1, 1, kWorkedExampleTwo},
+        FormatCase{"WorkedExampleNormalLettersNoStyle", true, false, "Hi\n", 1, 0, 0, 0, 0, 1,
+                   kWorkedExampleOne},
+        FormatCase{"WorkedExampleCondensedAllStylesWaiting", true, true, "Hi\n", 0, 1, 1, 1, 1, 1,
+                   kWorkedExampleTwo},
         FormatCase{"LetterTypeTwoIsLetterTypeOne", true, false, "Hi\n", 2, 0, 0, 0, 0, 1, kWorkedExampleOne},
         FormatCase{"StyleTwoIsOff", true, false, "Hi\n", 1, 2, 2, 2, 2, 1, kWorkedExampleOne},
         FormatCase{"StyleMinusOneIsOff", true, false, "Hi\n", 1, -1, -1, -1, -1, 1, kWorkedExampleOne},
         FormatCase{"ItalicAndExpandedOnly", true, false, "x", 2, 1, 0, 1, 0, 1,
                    join({{"1B 57 00", "12", "1B 34", "1B 2D 00", "1B 57 01", "1B 46", "78"}, kPlainPrefix})},
-        FormatCase{"UnderlineAndEmphasizedOnly", true, false, "x", 0, 0, 1, 0, 1, 1,
-                   join({{"1B 57 00", "1B 0F 00", "1B 35", "1B 2D 01", "1B 57 00", "1B 45", "78"}, kPlainPrefix})},
+        FormatCase{
+            "UnderlineAndEmphasizedOnly", true, false, "x", 0, 0, 1, 0, 1, 1,
+            join({{"1B 57 00", "1B 0F 00", "1B 35", "1B 2D 01", "1B 57 00", "1B 45", "78"}, kPlainPrefix})},
         FormatCase{"EmptyTextIsStillOneWrite", true, false, "", 1, 0, 0, 0, 0, 1,
                    join({kPlainPrefix, {""}, kPlainPrefix})},
         FormatCase{"EmptyTextWaitingHasOnlyTheMarker", true, true, "", 1, 0, 0, 0, 0, 1,
@@ -154,7 +157,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlainTextTest,
                                            PlainCase{"NullRefused", true, true, nullptr, -2, {}},
                                            PlainCase{"Closed", false, true, "AB", 0, {}},
                                            PlainCase{"ClosedNull", false, false, nullptr, 0, {}}),
-                         [](const ::testing::TestParamInfo<PlainCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<PlainCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---- ComandoTX / CommandTX and CaracterGrafico / GraphicChar ------------------
 
@@ -232,7 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BlockCase{"GraphicCount32768Refused", true, false, false, 16, 32768, -2, 0, false},
                       BlockCase{"GraphicCount65535Refused", true, false, false, 16, 65535, -2, 0, false},
                       BlockCase{"GraphicCountIntMaxRefused", true, true, false, 16, 2147483647, -2, 0, false},
-                      BlockCase{"GraphicCountIntMinRefused", true, true, false, 16, -2147483647 - 1, -2, 0, false},
+                      BlockCase{"GraphicCountIntMinRefused", true, true, false, 16, -2147483647 - 1, -2, 0,
+                                false},
                       BlockCase{"GraphicClosedBeforeCount", false, false, false, 16, 65546, 0, 0, false}),
     [](const ::testing::TestParamInfo<BlockCase>& info) { return std::string(info.param.name); });
 

@@ -45,7 +45,8 @@ TEST_P(WriteFailureSweep, StopsAtTheRefusedWrite) {
         prepare();
         fail_write(static_cast<int>(k));
         EXPECT_EQ(0, c.operation());
-        EXPECT_EQ(Pieces(c.pieces.begin(), c.pieces.begin() + static_cast<std::ptrdiff_t>(k)), hex(written()));
+        EXPECT_EQ(Pieces(c.pieces.begin(), c.pieces.begin() + static_cast<std::ptrdiff_t>(k)),
+                  hex(written()));
     }
     prepare();
     EXPECT_EQ(c.success, c.operation());
@@ -74,7 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
         SweepCase{"GraphicChar", [] { return GraphicChar(const_cast<char*>("AB"), 2); }, 1, {"41 42", "03"}},
         SweepCase{"CheckDocInserted", &CheckDocInserted, 1, {"1B 7E 31", "1B 7E 30"}},
         // One poll only: a poll refused at a write counts as no document.
-        SweepCase{"AuthenticateDoc", [] { return AuthenticateDoc(const_cast<char*>("AB"), 20); }, 1,
+        SweepCase{"AuthenticateDoc",
+                  [] { return AuthenticateDoc(const_cast<char*>("AB"), 20); },
+                  1,
                   {"1B 7E 31", "1B 7E 30", "1B 7E 31 00", "41 42", "0D", "1B 7E 30"}},
         SweepCase{"ReadDrawerStatus", &ReadDrawerStatus, 1, {"1B 62 01", "1B 62 00"}},
         SweepCase{"CheckPaperInPresenter", &CheckPaperInPresenter, 1, {"1B 4C", "1B 4D"}},

@@ -27,8 +27,8 @@ TEST_P(ConsoleOnVirtualPrinter, ShowsWhatThePrinterStateMeans) {
         GTEST_SKIP() << "no private mount namespace here: " << quenda_ns::ttys0_namespace_unavailable();
     const ConsoleCase& c = GetParam();
     quenda_e2e::ScratchDir dir;
-    auto outcome = quenda_e2e::run({QUENDA_E2E_VIRTUAL_PRINTER, "run", c.state, "--control", dir / "control.sock",
-                                    "--out", dir / "out", "--", QUENDA_E2E_CONSOLE},
+    auto outcome = quenda_e2e::run({QUENDA_E2E_VIRTUAL_PRINTER, "run", c.state, "--control",
+                                    dir / "control.sock", "--out", dir / "out", "--", QUENDA_E2E_CONSOLE},
                                    kOpenPort + c.input + "99\n");
     ASSERT_EQ(0, outcome.exit_status) << outcome.err;
     EXPECT_NE(std::string::npos, outcome.out.find(c.shown)) << outcome.out;
@@ -39,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ConsoleCase{"DrawerOpen", "--drawer=open", "15\n",
                     "** STATUS = Command successfull OR Drawer opened OR Paper is not in presenter."},
-        ConsoleCase{"DrawerClosed", "--drawer=closed", "15\n", "** STATUS = Drawer closed OR Paper is in presenter."},
+        ConsoleCase{"DrawerClosed", "--drawer=closed", "15\n",
+                    "** STATUS = Drawer closed OR Paper is in presenter."},
         ConsoleCase{"PaperOut", "--paper=out", "7\n", "Status is: 32"},
         ConsoleCase{"PaperOk", "--paper=ok", "7\n", "Status is: 24"},
         ConsoleCase{"NoDocument", "--document=absent", "6\nSTAMP\n100\n",
@@ -54,8 +55,9 @@ TEST(ConsoleOnVirtualPrinter, ADocumentInsertedAfterThreePollsGetsTheAuthenticat
                                     dir / "control.sock", "--out", dir / "out", "--", QUENDA_E2E_CONSOLE},
                                    std::string(kOpenPort) + "6\nSTAMP-0042\n1000\n99\n");
     ASSERT_EQ(0, outcome.exit_status) << outcome.err;
-    EXPECT_NE(std::string::npos,
-              outcome.out.find("** STATUS = Command successfull OR Drawer opened OR Paper is not in presenter."))
+    EXPECT_NE(
+        std::string::npos,
+        outcome.out.find("** STATUS = Command successfull OR Drawer opened OR Paper is not in presenter."))
         << outcome.out;
     // Printed on the document, drawn as its own page.
     ASSERT_EQ(576, quenda_e2e::png_size(dir / "out/document-001.png").width);

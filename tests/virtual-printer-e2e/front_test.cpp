@@ -86,9 +86,9 @@ struct LinkCase {
     const char* name;
     bool parallel;
     const char* device;
-    const char* change;       // sent over the control socket while running
-    const char* output;       // what the program prints
-    std::string wire;         // what the printer received
+    const char* change;  // sent over the control socket while running
+    const char* output;  // what the program prints
+    std::string wire;    // what the printer received
 };
 
 void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
@@ -112,16 +112,16 @@ TEST_P(FrontLinkTest, BytesArriveInOrderAndStatusFollowsTheControlSocket) {
     EXPECT_EQ(dir.path() + "/out", printer.rendered_to);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BothLinks, FrontLinkTest,
-    ::testing::Values(
-        // Serial: reply 01 reads 24, reply 02 reads 32; each read is 05 00.
-        LinkCase{"serial", false, "/dev/ttyS0", "reply=2", "status 24\nstatus 32\n",
-                 std::string("AB\x05\0\x05\0", 6)},
-        // Parallel: NACK|SELECT|NFAULT reads 144; with PERROR as well, 48.
-        // Nothing is sent for a status read there.
-        LinkCase{"parallel", true, "/dev/parport0", "lines=0x78", "status 144\nstatus 48\n", "AB"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(BothLinks, FrontLinkTest,
+                         ::testing::Values(
+                             // Serial: reply 01 reads 24, reply 02 reads 32; each read is 05 00.
+                             LinkCase{"serial", false, "/dev/ttyS0", "reply=2", "status 24\nstatus 32\n",
+                                      std::string("AB\x05\0\x05\0", 6)},
+                             // Parallel: NACK|SELECT|NFAULT reads 144; with PERROR as well, 48.
+                             // Nothing is sent for a status read there.
+                             LinkCase{"parallel", true, "/dev/parport0", "lines=0x78",
+                                      "status 144\nstatus 48\n", "AB"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Front, ARefusedChangeIsReportedToTheAskingProgram) {
     TempDir dir;
@@ -144,9 +144,8 @@ TEST(Front, TheProgramsExitStatusComesBack) {
         TempDir dir;
         ScriptedPrinter printer;
         std::string error;
-        EXPECT_EQ(c.status,
-                  quenda::vprinter::run_on_virtual_printer(options_for(dir, true, {"/bin/sh", "-c", c.script}),
-                                                           printer, &error))
+        EXPECT_EQ(c.status, quenda::vprinter::run_on_virtual_printer(
+                                options_for(dir, true, {"/bin/sh", "-c", c.script}), printer, &error))
             << c.script << ": " << error;
     }
 }
@@ -159,8 +158,9 @@ TEST(Front, TheProgramSeesTheControlSocketAndNoStandinUnlessParallel) {
         std::string error;
         CapturedStdout out;
         int status = quenda::vprinter::run_on_virtual_printer(
-            options_for(dir, parallel,
-                        {"/bin/sh", "-c", "echo \"$QUENDA_VP_CONTROL\"; echo \"${QUENDA_VP_PARALLEL_SOCKET:+set}\""}),
+            options_for(
+                dir, parallel,
+                {"/bin/sh", "-c", "echo \"$QUENDA_VP_CONTROL\"; echo \"${QUENDA_VP_PARALLEL_SOCKET:+set}\""}),
             printer, &error);
         EXPECT_EQ(0, status) << error;
         EXPECT_EQ(dir.control() + "\n" + (parallel ? "set\n" : "\n"), out.finish());
@@ -210,8 +210,8 @@ TEST(Front, SetUpFailuresAreReportedBeforeAnythingRuns) {
         { std::ofstream(other.control()) << "keep me"; }
         ScriptedPrinter printer;
         std::string error;
-        EXPECT_EQ(-1, quenda::vprinter::run_on_virtual_printer(options_for(other, true, {"/bin/true"}), printer,
-                                                               &error));
+        EXPECT_EQ(-1, quenda::vprinter::run_on_virtual_printer(options_for(other, true, {"/bin/true"}),
+                                                               printer, &error));
         EXPECT_NE(std::string::npos, error.find("is not a socket")) << error;
         std::ifstream kept(other.control());
         std::string content;
@@ -257,7 +257,8 @@ TEST(Front, ARenderingFailureIsNotReportedAsSuccess) {
     ScriptedPrinter printer;
     printer.render_fails = true;
     std::string error;
-    EXPECT_EQ(-1, quenda::vprinter::run_on_virtual_printer(options_for(dir, true, {"/bin/true"}), printer, &error));
+    EXPECT_EQ(
+        -1, quenda::vprinter::run_on_virtual_printer(options_for(dir, true, {"/bin/true"}), printer, &error));
     EXPECT_EQ("cannot render", error);
 }
 
@@ -269,18 +270,19 @@ TEST(SetCommand, ChangesTheRunningPrinterAndSaysWhatWasRefused) {
     // The first two find the printer through the environment the run gave
     // the program; the last names a socket where no printer listens.
     const std::string script = set + "reply=2 lines=0x78; echo \"rc=$?\"; " + set +
-                               "reply=3 colour=red 2>&1; echo \"rc=$?\"; " + set +
-                               "--control '" + dir.path() + "/none.sock' reply=5 2>&1; echo \"rc=$?\"";
+                               "reply=3 colour=red 2>&1; echo \"rc=$?\"; " + set + "--control '" +
+                               dir.path() + "/none.sock' reply=5 2>&1; echo \"rc=$?\"";
     CapturedStdout out;
     const int status = quenda::vprinter::run_on_virtual_printer(
         options_for(dir, true, {"/bin/sh", "-c", script}), printer, &error);
     const std::string printed = out.finish();
     ASSERT_EQ(0, status) << error;
-    EXPECT_EQ("rc=0\n"
-              "quenda-virtual-printer set: colour=red: error: not a setting of this printer\nrc=1\n"
-              "quenda-virtual-printer set: no virtual printer at " + dir.path() +
-                  "/none.sock: No such file or directory\nrc=1\n",
-              printed);
+    EXPECT_EQ(
+        "rc=0\n"
+        "quenda-virtual-printer set: colour=red: error: not a setting of this printer\nrc=1\n"
+        "quenda-virtual-printer set: no virtual printer at " +
+            dir.path() + "/none.sock: No such file or directory\nrc=1\n",
+        printed);
     EXPECT_EQ((std::vector<std::string>{"reply=2", "lines=0x78", "reply=3", "colour=red"}), printer.applied);
     EXPECT_EQ(3, printer.reply);
     EXPECT_EQ(0x78, printer.lines);
@@ -309,8 +311,9 @@ TEST(ControlSession, AnswersEachCompletedLineInOrder) {
     ControlSession session(printer);
     EXPECT_EQ("", session.receive("set rep", 7));
     std::string rest = "ly=4\n  set lines=0x10 \r\nhello\nset colour=red\n";
-    EXPECT_EQ("ok\nok\nerror: unknown request (expected: set KEY=VALUE)\nerror: not a setting of this printer\n",
-              session.receive(rest.data(), rest.size()));
+    EXPECT_EQ(
+        "ok\nok\nerror: unknown request (expected: set KEY=VALUE)\nerror: not a setting of this printer\n",
+        session.receive(rest.data(), rest.size()));
     EXPECT_EQ(4, printer.reply);
     EXPECT_EQ(0x10, printer.lines);
     std::string huge = "set " + std::string(5000, 'x') + "\nset reply=9\n";
@@ -330,10 +333,23 @@ struct ParseCase {
 TEST(RunArguments, StateOptionsBecomeAssignmentsInOrder) {
     const ParseCase cases[] = {
         {{"--drawer=open", "--set", "paper=out", "--offline", "--", "prog", "--x"},
-         true, {"drawer=open", "paper=out", "offline=yes"}, {"prog", "--x"}, false, "receipts"},
+         true,
+         {"drawer=open", "paper=out", "offline=yes"},
+         {"prog", "--x"},
+         false,
+         "receipts"},
         {{"--parallel", "--out", "/tmp/o", "--document=after:3", "prog"},
-         true, {"document=after:3"}, {"prog"}, true, "/tmp/o"},
-        {{"--set=presenter=holding", "--out=d", "--", "a", "b"}, true, {"presenter=holding"}, {"a", "b"}, false, "d"},
+         true,
+         {"document=after:3"},
+         {"prog"},
+         true,
+         "/tmp/o"},
+        {{"--set=presenter=holding", "--out=d", "--", "a", "b"},
+         true,
+         {"presenter=holding"},
+         {"a", "b"},
+         false,
+         "d"},
         {{"--drawer=open"}, false, {}, {}, false, ""},
         {{"--bogus", "--", "prog"}, false, {}, {}, false, ""},
         {{"--out"}, false, {}, {}, false, ""},

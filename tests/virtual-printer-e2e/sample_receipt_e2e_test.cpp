@@ -38,9 +38,9 @@ protected:
 
     static std::unique_ptr<PrintedReceipt> print(bool parallel) {
         auto receipt = std::make_unique<PrintedReceipt>();
-        std::vector<std::string> argv = {QUENDA_E2E_VIRTUAL_PRINTER, "run", "--document=present",
-                                         "--control", receipt->dir / "control.sock",
-                                         "--out", receipt->out()};
+        std::vector<std::string> argv = {
+            QUENDA_E2E_VIRTUAL_PRINTER,    "run",   "--document=present", "--control",
+            receipt->dir / "control.sock", "--out", receipt->out()};
         if (parallel) argv.push_back("--parallel");
         argv.insert(argv.end(), {"--", QUENDA_E2E_RECEIPT, parallel ? "/dev/parport0" : "/dev/ttyS0"});
         receipt->outcome = run(argv);
@@ -57,7 +57,8 @@ std::unique_ptr<PrintedReceipt> SampleReceipt::parallel_;
 std::unique_ptr<PrintedReceipt> SampleReceipt::serial_;
 
 TEST_F(SampleReceipt, PrintsTheSameOverTheSerialAndTheParallelLink) {
-    if (!serial_) GTEST_SKIP() << "no private mount namespace here: " << quenda_ns::ttys0_namespace_unavailable();
+    if (!serial_)
+        GTEST_SKIP() << "no private mount namespace here: " << quenda_ns::ttys0_namespace_unavailable();
     for (const PrintedReceipt* receipt : {serial_.get(), parallel_.get()}) {
         ASSERT_EQ(0, receipt->outcome.exit_status) << receipt->outcome.err;
         EXPECT_EQ("Cash drawer: closed\nDocument: authenticated\n", receipt->outcome.out);
@@ -71,7 +72,8 @@ TEST_F(SampleReceipt, ItsPagesAre576DotsWide) {
     ASSERT_EQ(0, parallel().outcome.exit_status) << parallel().outcome.err;
     const auto pages = quenda_e2e::png_files(parallel().out());
     // The receipt up to its cut, and the authenticated document.
-    ASSERT_EQ((std::vector<std::string>{parallel().out() + "/document-001.png", parallel().out() + "/page-001.png"}),
+    ASSERT_EQ((std::vector<std::string>{parallel().out() + "/document-001.png",
+                                        parallel().out() + "/page-001.png"}),
               pages);
     for (const auto& page : pages) {
         quenda_e2e::Size size = quenda_e2e::png_size(page);
@@ -95,21 +97,34 @@ TEST_P(LinearBarcode, IsReadBackByZbar) {
     auto decoded = run({"zbarimg", "--quiet", "-Supca.enable", "-Supce.enable", "-Sisbn10.enable",
                         parallel().out() + "/page-001.png"});
     EXPECT_NE(std::string::npos, ("\n" + decoded.out).find("\n" + GetParam().expected + "\n"))
-        << "zbarimg read:\n" << decoded.out << decoded.err;
+        << "zbarimg read:\n"
+        << decoded.out << decoded.err;
 }
 
 void PrintTo(const Decoded& d, std::ostream* os) { *os << d.symbology; }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryOneZbarReads, LinearBarcode,
-    ::testing::Values(Decoded{"UPCA", "UPC-A:03600029145" "2"}, Decoded{"UPCE", "UPC-E:0" "123456" "5"},
-                      Decoded{"EAN13", "EAN-13:400638133393" "1"}, Decoded{"EAN8", "EAN-8:9638507" "4"},
-                      Decoded{"Code39", "CODE-39:QUENDA-39"}, Decoded{"ITF", "I2/5:12345678"},
-                      Decoded{"Codabar", "Codabar:A40156B"}, Decoded{"Code93", "CODE-93:CODE93"},
-                      Decoded{"Code128", "CODE-128:Quenda-128"},
-                      // Sent as 0-306-40615-2, its check digit included.
-                      Decoded{"ISBN", "ISBN-10:0306406152"}),
-    [](const auto& info) { return std::string(info.param.symbology); });
+INSTANTIATE_TEST_SUITE_P(EveryOneZbarReads, LinearBarcode,
+                         ::testing::Values(Decoded{"UPCA",
+                                                   "UPC-A:03600029145"
+                                                   "2"},
+                                           Decoded{"UPCE",
+                                                   "UPC-E:0"
+                                                   "123456"
+                                                   "5"},
+                                           Decoded{"EAN13",
+                                                   "EAN-13:400638133393"
+                                                   "1"},
+                                           Decoded{"EAN8",
+                                                   "EAN-8:9638507"
+                                                   "4"},
+                                           Decoded{"Code39", "CODE-39:QUENDA-39"},
+                                           Decoded{"ITF", "I2/5:12345678"},
+                                           Decoded{"Codabar", "Codabar:A40156B"},
+                                           Decoded{"Code93", "CODE-93:CODE93"},
+                                           Decoded{"Code128", "CODE-128:Quenda-128"},
+                                           // Sent as 0-306-40615-2, its check digit included.
+                                           Decoded{"ISBN", "ISBN-10:0306406152"}),
+                         [](const auto& info) { return std::string(info.param.symbology); });
 
 TEST_F(SampleReceipt, ThePdf417IsReadBackByZxing) {
     if (!quenda_e2e::on_path("ZXingReader")) GTEST_SKIP() << "ZXingReader (zxing-cpp-tools) is not installed";
@@ -139,8 +154,8 @@ std::vector<int> zint_module_runs(int symbology, int option_2, const std::string
     symbol->symbology = symbology;
     symbol->option_2 = option_2;
     std::vector<bool> modules;
-    if (ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size())) <
-        ZINT_ERROR) {
+    if (ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(data.data()),
+                        static_cast<int>(data.size())) < ZINT_ERROR) {
         for (int column = 0; column < symbol->width; ++column)
             modules.push_back(((symbol->encoded_data[0][column >> 3] >> (column & 7)) & 1) != 0);
     }
@@ -169,7 +184,8 @@ bool page_shows(const std::string& png, const std::vector<int>& module_runs) {
                 std::vector<int> wanted;
                 for (int r : module_runs) wanted.push_back(r * scale);
                 for (std::size_t at = 0; at + wanted.size() <= runs.size() && !found; at += 2)
-                    found = std::equal(wanted.begin(), wanted.end(), runs.begin() + static_cast<std::ptrdiff_t>(at));
+                    found = std::equal(wanted.begin(), wanted.end(),
+                                       runs.begin() + static_cast<std::ptrdiff_t>(at));
             }
         }
     }
@@ -199,10 +215,10 @@ TEST_P(UndecodableBarcode, ShowsLibzintsOwnPattern) {
                             zint_module_runs(p.zint_symbology, p.option_2, p.data + "9")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    NeitherDecoderReads, UndecodableBarcode,
-    ::testing::Values(ZintPattern{"MSI", BARCODE_MSI_PLESSEY, 1 /* modulo-10 check digit */, "1234567"},
-                      ZintPattern{"Plessey", BARCODE_PLESSEY, 0, "12AB"}),
-    [](const auto& info) { return std::string(info.param.symbology); });
+INSTANTIATE_TEST_SUITE_P(NeitherDecoderReads, UndecodableBarcode,
+                         ::testing::Values(ZintPattern{"MSI", BARCODE_MSI_PLESSEY,
+                                                       1 /* modulo-10 check digit */, "1234567"},
+                                           ZintPattern{"Plessey", BARCODE_PLESSEY, 0, "12AB"}),
+                         [](const auto& info) { return std::string(info.param.symbology); });
 
 }  // namespace

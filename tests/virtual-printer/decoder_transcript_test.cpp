@@ -35,40 +35,60 @@ const Case kCommands[] = {
     {"expanded_off", std::string("\x1B\x57\x00", 3), {"1B 57 00  expanded off"}},
     {"condensed", std::string("\x1B\x0F\x00", 3), {"1B 0F 00  condensed letters"}},
     {"italic", "\x1B\x34\x1B\x35", {"1B 34  italic on", "1B 35  italic off"}},
-    {"underline", std::string("\x1B\x2D\x01\x1B\x2D\x00\x1B\x2D\x02", 9),
+    {"underline",
+     std::string("\x1B\x2D\x01\x1B\x2D\x00\x1B\x2D\x02", 9),
      {"1B 2D 01  underline on", "1B 2D 00  underline off", "1B 2D 02  underline thick"}},
     {"emphasized", "\x1B\x45\x1B\x46", {"1B 45  emphasized on", "1B 46  emphasized off"}},
     {"cuts", "\x1B\x6D\x1B\x77", {"1B 6D  partial cut", "1B 77  full cut"}},
     {"lines_per_slip", "\x1B\x43\x96", {"1B 43 96  lines per slip 150"}},
-    {"long_slip", std::string("\x1B\x2E\x01\x1B\x2E\x00", 6),
+    {"long_slip",
+     std::string("\x1B\x2E\x01\x1B\x2E\x00", 6),
      {"1B 2E 01  long slip on", "1B 2E 00  long slip off"}},
-    {"presenter", std::string("\x1B\x70\x01\x1B\x70\x00", 6),
+    {"presenter",
+     std::string("\x1B\x70\x01\x1B\x70\x00", 6),
      {"1B 70 01  presenter on", "1B 70 00  presenter off"}},
     {"presenter_timeout", "\x1B\x73\x3C", {"1B 73 3C  presenter time-out 60"}},
-    {"document_query", "\x1B\x7E\x31\x1B\x7E\x30",
+    {"document_query",
+     "\x1B\x7E\x31\x1B\x7E\x30",
      {"1B 7E 31  document mode on", "1B 7E 30  document mode off"}},
-    {"document_print", std::string("\x1B\x7E\x31\x00" "AB\r\x1B\x7E\x30", 10),
-     {"1B 7E 31 00  document mode on, printing on the document", "text \"AB\"",
-      "0D  carriage return", "1B 7E 30  document mode off"}},
-    {"document_query_then_status_request", std::string("\x1B\x7E\x31\x05\x00\x1B\x7E\x30", 8),
+    {"document_print",
+     std::string("\x1B\x7E\x31\x00"
+                 "AB\r\x1B\x7E\x30",
+                 10),
+     {"1B 7E 31 00  document mode on, printing on the document", "text \"AB\"", "0D  carriage return",
+      "1B 7E 30  document mode off"}},
+    {"document_query_then_status_request",
+     std::string("\x1B\x7E\x31\x05\x00\x1B\x7E\x30", 8),
      {"1B 7E 31  document mode on", "1B 7E 30  document mode off"}},
-    {"drawer_mode", std::string("\x1B\x62\x01\x1B\x62\x00", 6),
+    {"drawer_mode",
+     std::string("\x1B\x62\x01\x1B\x62\x00", 6),
      {"1B 62 01  drawer mode on", "1B 62 00  drawer mode off"}},
     {"presenter_mode", "\x1B\x4C\x1B\x4D", {"1B 4C  presenter mode on", "1B 4D  presenter mode off"}},
     {"barcode_layout",
      std::string("\x1D\x68\xA2\x1D\x77\x03\x1D\x48\x02\x1D\x66\x00\x1D\x6B\x84\x2C\x01", 17),
-     {"1D 68 A2  barcode height 162", "1D 77 03  barcode module width 3",
-      "1D 48 02  barcode text below", "1D 66 00  barcode text font normal",
-      "1D 6B 84 2C 01  barcode margin 300"}},
-    {"graphic", std::string("\x1B\x5E\x02\x00\xFF\x00\x80\x01", 8),
+     {"1D 68 A2  barcode height 162", "1D 77 03  barcode module width 3", "1D 48 02  barcode text below",
+      "1D 66 00  barcode text font normal", "1D 6B 84 2C 01  barcode margin 300"}},
+    {"graphic",
+     std::string("\x1B\x5E\x02\x00\xFF\x00\x80\x01", 8),
      {"1B 5E 02 00  graphic 2 columns: FF00 8001"}},
-    {"pdf417", std::string("\x1D\x6B\x80\x02\x03\x02\x00\x03\x00" "ABC", 12),
+    {"pdf417",
+     std::string("\x1D\x6B\x80\x02\x03\x02\x00\x03\x00"
+                 "ABC",
+                 12),
      {"1D 6B 80 02 03 02 00 03 00 \"ABC\"  PDF417 ecc 2, height 3, width 2, columns 0"}},
     {"unknown_escape", "\x1B\x99Z", {"unknown 1B 99", "text \"Z\""}},
     {"unknown_gs_barcode", "\x1D\x6B\x99", {"unknown 1D 6B 99"}},
     {"unknown_control_run", "\x07\x08\x05\x07", {"unknown 07 08 05 07"}},
-    {"stray_zero", std::string("A\x00" "B", 3), {"text \"A\"", "unknown 00", "text \"B\""}},
-    {"status_request_left_out", std::string("A\x05\x00" "B", 4), {"text \"AB\""}},
+    {"stray_zero",
+     std::string("A\x00"
+                 "B",
+                 3),
+     {"text \"A\"", "unknown 00", "text \"B\""}},
+    {"status_request_left_out",
+     std::string("A\x05\x00"
+                 "B",
+                 4),
+     {"text \"AB\""}},
 };
 
 INSTANTIATE_TEST_SUITE_P(All, CommandTranscript, ::testing::ValuesIn(kCommands),
@@ -129,15 +149,20 @@ const TruncatedCase kTruncated[] = {
     {"escape_alone", "\x1B", {"1B  incomplete command at end of input"}},
     {"expanded_without_value", "\x1B\x57", {"1B 57  incomplete command at end of input"}},
     {"status_request_half", "\x05", {"05  incomplete command at end of input"}},
-    {"barcode_without_zero", "\x1D\x6B\x02" "12",
+    {"barcode_without_zero",
+     "\x1D\x6B\x02"
+     "12",
      {"1D 6B 02 31 32  incomplete command at end of input"}},
-    {"counted_short", "\x1D\x6B\x49\x05" "AB",
+    {"counted_short",
+     "\x1D\x6B\x49\x05"
+     "AB",
      {"1D 6B 49 05 41 42  incomplete command at end of input"}},
-    {"graphic_short", std::string("Hi\x1B\x5E\x10\x00\xFF", 7),
+    {"graphic_short",
+     std::string("Hi\x1B\x5E\x10\x00\xFF", 7),
      {"text \"Hi\"", "1B 5E 10 00 FF  incomplete command at end of input"}},
-    {"pdf417_block_short", "\x1D\x6B\x80\x02\x03",
-     {"1D 6B 80 02 03  incomplete command at end of input"}},
-    {"long_graphic_shortened", std::string("\x1B\x5E\xFF\x00", 4) + std::string(40, '\x01'),
+    {"pdf417_block_short", "\x1D\x6B\x80\x02\x03", {"1D 6B 80 02 03  incomplete command at end of input"}},
+    {"long_graphic_shortened",
+     std::string("\x1B\x5E\xFF\x00", 4) + std::string(40, '\x01'),
      {"1B 5E FF 00 01 01 01 01 01 01 01 01 01 01 01 01 01 01 01 01 01 01 01 01 ... (44 bytes)"
       "  incomplete command at end of input"}},
 };
@@ -170,7 +195,8 @@ std::string every_command_stream() {
     std::string s;
     for (const Case& c : kCommands) s += c.bytes;
     for (const BarcodeCase& c : kBarcodes) s += c.bytes;
-    s += "tail text\x1D\x6B\x02" "59";  // ends inside a barcode
+    s += "tail text\x1D\x6B\x02"
+         "59";  // ends inside a barcode
     return s;
 }
 

@@ -68,7 +68,12 @@ TEST(Layout, StylesSetLetterWidthAndWrapAtThePaperEdge) {
 }
 
 TEST(Layout, StyleChangesStartNewRunsAtTheRightPlace) {
-    const auto pages = pages_of(std::string("ab\x1B\x45" "cd\x1B\x34\x1B\x2D\x01" "e\x12\x1B\x46\x1B\x35\x1B\x2D\x00" "f", 21));
+    const auto pages =
+        pages_of(std::string("ab\x1B\x45"
+                             "cd\x1B\x34\x1B\x2D\x01"
+                             "e\x12\x1B\x46\x1B\x35\x1B\x2D\x00"
+                             "f",
+                             21));
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0].items,
               std::vector<PageItem>{line({run(0, U"ab"), run(24, U"cd", {.emphasized = true}),
@@ -96,7 +101,8 @@ TEST(Layout, CodePageMapsHighBytes) {
 
 TEST(Layout, DocumentModeTextGoesOnItsOwnPage) {
     const auto pages = pages_of(std::string("before ") + std::string("\x1B\x7E\x31\x00", 4) +
-                                "AUTH\r\x1B\x7E\x30" "after\n");
+                                "AUTH\r\x1B\x7E\x30"
+                                "after\n");
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(pages[0].kind, PageKind::document);
     EXPECT_EQ(pages[0].end, PageEnd::document_out);
@@ -111,22 +117,31 @@ TEST(Layout, DocumentQueriesWithoutTextMakeNoPage) {
 }
 
 TEST(Layout, GraphicCharactersSitInTheLine) {
-    const auto pages = pages_of(std::string("A\x1B\x5E\x02\x00\xFF\x00\x80\x01" "B", 10));
+    const auto pages =
+        pages_of(std::string("A\x1B\x5E\x02\x00\xFF\x00\x80\x01"
+                             "B",
+                             10));
     ASSERT_EQ(pages.size(), 1u);
-    EXPECT_EQ(pages[0].items, std::vector<PageItem>{line({run(0, U"A"), GraphicRun{12, {0xFF00, 0x8001}},
-                                                          run(14, U"B")})});
+    EXPECT_EQ(pages[0].items,
+              std::vector<PageItem>{line({run(0, U"A"), GraphicRun{12, {0xFF00, 0x8001}}, run(14, U"B")})});
 }
 
 TEST(Layout, BarcodesTakeTheLayoutInForceAndTheirData) {
     const std::string layout("\x1D\x68\x50\x1D\x77\x04\x1D\x48\x03\x1D\x66\x01\x1D\x6B\x84\x2C\x01", 17);
-    const auto pages = pages_of("x" + layout + std::string("\x1D\x6B\x02" "590123412345\0", 16) +
-                                std::string("\x1D\x6B\x49\x03" "ABC", 7) +
-                                std::string("\x1D\x6B\x80\x02\x03\x02\x05\x02\x00" "hi", 11));
+    const auto pages = pages_of("x" + layout +
+                                std::string("\x1D\x6B\x02"
+                                            "590123412345\0",
+                                            16) +
+                                std::string("\x1D\x6B\x49\x03"
+                                            "ABC",
+                                            7) +
+                                std::string("\x1D\x6B\x80\x02\x03\x02\x05\x02\x00"
+                                            "hi",
+                                            11));
     ASSERT_EQ(pages.size(), 1u);
     const BarcodeLayout bl{80, 4, HumanReadable::both, true, 300};
     EXPECT_EQ(pages[0].items,
-              (std::vector<PageItem>{line({run(0, U"x")}),
-                                     Barcode{Symbology::ean13, "590123412345", bl, {}},
+              (std::vector<PageItem>{line({run(0, U"x")}), Barcode{Symbology::ean13, "590123412345", bl, {}},
                                      Barcode{Symbology::code128, "ABC", bl, {}},
                                      Barcode{Symbology::pdf417, "hi", bl, {2, 3, 2, 5}}}));
 }

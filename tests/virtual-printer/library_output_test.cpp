@@ -79,19 +79,33 @@ TEST_P(LibraryOnThePrinter, TextStylesAndRawSendsAreDecodedCommandByCommand) {
     ASSERT_EQ(1, GraphicChar(graphic, sizeof graphic));
     ASSERT_EQ(1, EnableWaitPrinting(1));
     ASSERT_EQ(1, TarvosaTX(text("end")));
-    EXPECT_EQ(transcript(), (Lines{
-        "1B 57 00  expanded off", "1B 0F 00  condensed letters", "1B 34  italic on", "1B 2D 01  underline on",
-        "1B 57 01  expanded on", "1B 45  emphasized on", "text \"Hi\"", "0A  line feed",
-        "1B 57 00  expanded off", "12  normal letters", "1B 35  italic off", "1B 2D 00  underline off",
-        "1B 57 00  expanded off", "1B 46  emphasized off",
-        "text \"plain\"", "0D  carriage return", "0A  line feed",
-        "1B 45  emphasized on", "text \"B\"", "1B 46  emphasized off",
-        "1B 5E 02 00  graphic 2 columns: FF00 8001",
-        "text \"end\"", "03  end of job"}));
-    EXPECT_EQ(core().text_style(), TextStyle{});   // the reset sequence undid every style
+    EXPECT_EQ(transcript(), (Lines{"1B 57 00  expanded off",
+                                   "1B 0F 00  condensed letters",
+                                   "1B 34  italic on",
+                                   "1B 2D 01  underline on",
+                                   "1B 57 01  expanded on",
+                                   "1B 45  emphasized on",
+                                   "text \"Hi\"",
+                                   "0A  line feed",
+                                   "1B 57 00  expanded off",
+                                   "12  normal letters",
+                                   "1B 35  italic off",
+                                   "1B 2D 00  underline off",
+                                   "1B 57 00  expanded off",
+                                   "1B 46  emphasized off",
+                                   "text \"plain\"",
+                                   "0D  carriage return",
+                                   "0A  line feed",
+                                   "1B 45  emphasized on",
+                                   "text \"B\"",
+                                   "1B 46  emphasized off",
+                                   "1B 5E 02 00  graphic 2 columns: FF00 8001",
+                                   "text \"end\"",
+                                   "03  end of job"}));
+    EXPECT_EQ(core().text_style(), TextStyle{});  // the reset sequence undid every style
     EXPECT_EQ(core().jobs_ended(), 1);
     ASSERT_EQ(core().pages().size(), 1u);
-    EXPECT_EQ(core().pages()[0].items.size(), 3u);   // "Hi", "plain", and the line still open
+    EXPECT_EQ(core().pages()[0].items.size(), 3u);  // "Hi", "plain", and the line still open
 }
 
 TEST_P(LibraryOnThePrinter, PaperHandlingIsKeptAndCutsEndPages) {
@@ -103,10 +117,10 @@ TEST_P(LibraryOnThePrinter, PaperHandlingIsKeptAndCutsEndPages) {
     ASSERT_EQ(1, CutPaper(0));
     ASSERT_EQ(1, TarvosaTX(text("two\n")));
     ASSERT_EQ(1, CutPaper(1));
-    EXPECT_EQ(transcript(), (Lines{"1B 43 96  lines per slip 150", "1B 2E 01  long slip on",
-                                   "1B 70 01  presenter on", "1B 73 3C  presenter time-out 60",
-                                   "text \"one\"", "0A  line feed", "1B 6D  partial cut",
-                                   "text \"two\"", "0A  line feed", "1B 77  full cut"}));
+    EXPECT_EQ(transcript(),
+              (Lines{"1B 43 96  lines per slip 150", "1B 2E 01  long slip on", "1B 70 01  presenter on",
+                     "1B 73 3C  presenter time-out 60", "text \"one\"", "0A  line feed", "1B 6D  partial cut",
+                     "text \"two\"", "0A  line feed", "1B 77  full cut"}));
     EXPECT_EQ(core().paper_handling(), (PaperHandling{150, true, true, 60}));
     ASSERT_EQ(core().pages().size(), 2u);
     EXPECT_EQ(core().pages()[0].end, PageEnd::partial_cut);
@@ -201,10 +215,11 @@ TEST_P(LibraryQuery, AnswersWhatThePrintersStateSays) {
     for (const QueryCase& c : kQueries) {
         ASSERT_TRUE(core().set(c.setting, nullptr)) << c.name;
         EXPECT_EQ(c.query(), GetParam() ? c.parallel : c.serial) << c.name;
-        for (const char* reset : {"paper=ok", "offline=no", "document=absent", "drawer=closed", "presenter=empty"})
+        for (const char* reset :
+             {"paper=ok", "offline=no", "document=absent", "drawer=closed", "presenter=empty"})
             ASSERT_TRUE(core().set(reset, nullptr));
         feed_written();
-        EXPECT_EQ(core().mode(), ReportingMode::normal) << c.name;   // every query switched its mode off
+        EXPECT_EQ(core().mode(), ReportingMode::normal) << c.name;  // every query switched its mode off
     }
 }
 

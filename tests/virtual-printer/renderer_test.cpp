@@ -11,8 +11,8 @@
 #include <fstream>
 #include <memory>
 
-#include "core_test_support.h"
 #include "barcode_symbol.h"
+#include "core_test_support.h"
 #include "page_renderer.h"
 
 namespace quenda::vprinter {
@@ -91,7 +91,10 @@ const std::string kBarcodeLayout("\x1D\x68\x50\x1D\x77\x03\x1D\x48\x02\x1D\x66\x
 
 TEST(Renderer, WritesEachPageAndTheTranscript) {
     const fs::path dir = fresh_dir("pages");
-    const auto core = print_into(dir, std::string("one\n\x1B\x6D" "two\nthree\n\x1B\x7E\x31\x00" "AUTH\r\x1B\x7E\x30", 26));
+    const auto core = print_into(dir, std::string("one\n\x1B\x6D"
+                                                  "two\nthree\n\x1B\x7E\x31\x00"
+                                                  "AUTH\r\x1B\x7E\x30",
+                                                  26));
     ASSERT_EQ(core->pages().size(), 3u);
     const struct {
         const char* file;
@@ -101,7 +104,7 @@ TEST(Renderer, WritesEachPageAndTheTranscript) {
         const Picture p = read_png(dir / e.file);
         EXPECT_EQ(p.width, kPaperWidthDots) << e.file;
         EXPECT_EQ(p.height, e.height) << e.file;
-        EXPECT_GT(p.black_pixels, 20) << e.file;   // letters were drawn
+        EXPECT_GT(p.black_pixels, 20) << e.file;  // letters were drawn
     }
     std::ifstream t(dir / "transcript.txt");
     std::string first;
@@ -129,14 +132,16 @@ TEST(Renderer, APageTooTallForOnePictureGoesOnInTheNext) {
     // 3000 lines of 24 dots, no cut: more than twice what one picture holds.
     std::string job;
     for (int i = 0; i < 3000; ++i) job += "line " + std::to_string(i) + "\n";
-    const auto core = print_into(dir, job + "\x1B\x77" "next\n");
+    const auto core = print_into(dir, job +
+                                          "\x1B\x77"
+                                          "next\n");
     ASSERT_EQ(core->pages().size(), 2u);
     int lines_drawn = 0;
     for (const char* file : {"page-001.png", "page-001-2.png", "page-001-3.png"}) {
         const Picture p = read_png(dir / file);
         ASSERT_EQ(p.width, kPaperWidthDots) << file;
         EXPECT_LE(p.height, 32767) << file;
-        EXPECT_EQ((p.height - 24) % 24, 0) << file;   // whole lines between the margins
+        EXPECT_EQ((p.height - 24) % 24, 0) << file;  // whole lines between the margins
         lines_drawn += (p.height - 24) / 24;
     }
     EXPECT_EQ(lines_drawn, 3000);
@@ -147,7 +152,7 @@ TEST(Renderer, APageTooTallForOnePictureGoesOnInTheNext) {
 struct LinearCase {
     const char* name;
     std::string command;
-    std::string decoded;   // what zbarimg --raw prints
+    std::string decoded;  // what zbarimg --raw prints
 };
 
 class LinearBarcodePicture : public ::testing::TestWithParam<LinearCase> {};
@@ -162,29 +167,80 @@ TEST_P(LinearBarcodePicture, DecodesWithTheCheckDigitTheSymbologyNeeds) {
 }
 
 const LinearCase kLinear[] = {
-    {"ean13", std::string("\x1D\x6B\x02" "590123412345\0", 16), "5901234123457"},
+    {"ean13",
+     std::string("\x1D\x6B\x02"
+                 "590123412345\0",
+                 16),
+     "5901234123457"},
     // ... and a UPC-E symbol as its UPC-A expansion, likewise.
-    {"upc_e", std::string("\x1D\x6B\x01" "123456\0", 10), "0012345000065"},
-    {"ean8", std::string("\x1D\x6B\x03" "1234567\0", 11), "12345670"},
+    {"upc_e",
+     std::string("\x1D\x6B\x01"
+                 "123456\0",
+                 10),
+     "0012345000065"},
+    {"ean8",
+     std::string("\x1D\x6B\x03"
+                 "1234567\0",
+                 11),
+     "12345670"},
     // zbarimg reports a UPC-A symbol as the EAN-13 with a leading 0.
-    {"upc_a", std::string("\x1D\x6B\x00" "01234567890\0", 15), "0012345678905"},
-    {"code128", std::string("\x1D\x6B\x49\x0B" "Hello-12345", 15), "Hello-12345"},
-    {"code39", std::string("\x1D\x6B\x04" "AB-12\0", 9), "AB-12"},
-    {"code93", std::string("\x1D\x6B\x48\x04" "AB12", 8), "AB12"},
-    {"itf", std::string("\x1D\x6B\x05" "123456\0", 10), "123456"},
-    {"codabar", std::string("\x1D\x6B\x06" "A1234B\0", 10), "A1234B"},
-    {"isbn_13", std::string("\x1D\x6B\x15" "978-3-16-148410\0", 19), "9783161484100"},
-    {"isbn_10", std::string("\x1D\x6B\x15" "3-16-148410\0", 15), "9783161484100"},
-    {"isbn_with_check", std::string("\x1D\x6B\x15" "978 3 16 148410 0\0", 21), "9783161484100"},
+    {"upc_a",
+     std::string("\x1D\x6B\x00"
+                 "01234567890\0",
+                 15),
+     "0012345678905"},
+    {"code128",
+     std::string("\x1D\x6B\x49\x0B"
+                 "Hello-12345",
+                 15),
+     "Hello-12345"},
+    {"code39",
+     std::string("\x1D\x6B\x04"
+                 "AB-12\0",
+                 9),
+     "AB-12"},
+    {"code93",
+     std::string("\x1D\x6B\x48\x04"
+                 "AB12",
+                 8),
+     "AB12"},
+    {"itf",
+     std::string("\x1D\x6B\x05"
+                 "123456\0",
+                 10),
+     "123456"},
+    {"codabar",
+     std::string("\x1D\x6B\x06"
+                 "A1234B\0",
+                 10),
+     "A1234B"},
+    {"isbn_13",
+     std::string("\x1D\x6B\x15"
+                 "978-3-16-148410\0",
+                 19),
+     "9783161484100"},
+    {"isbn_10",
+     std::string("\x1D\x6B\x15"
+                 "3-16-148410\0",
+                 15),
+     "9783161484100"},
+    {"isbn_with_check",
+     std::string("\x1D\x6B\x15"
+                 "978 3 16 148410 0\0",
+                 21),
+     "9783161484100"},
 };
 
 INSTANTIATE_TEST_SUITE_P(All, LinearBarcodePicture, ::testing::ValuesIn(kLinear),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Pdf417Picture, DecodesWithZXing) {
-    if (!on_path("ZXingReader")) GTEST_SKIP() << "ZXingReader is not installed (Debian package zxing-cpp-tools)";
+    if (!on_path("ZXingReader"))
+        GTEST_SKIP() << "ZXingReader is not installed (Debian package zxing-cpp-tools)";
     const fs::path dir = fresh_dir("pdf417");
-    print_into(dir, std::string("\x1D\x6B\x80\x02\x03\x02\x00\x0E\x00" "Hello, PDF417!", 23));
+    print_into(dir, std::string("\x1D\x6B\x80\x02\x03\x02\x00\x0E\x00"
+                                "Hello, PDF417!",
+                                23));
     const fs::path png = dir / "page-001.png";
     ASSERT_EQ(read_png(png).width, kPaperWidthDots);
     const std::string out = run("ZXingReader -format PDF417 '" + png.string() + "' 2>/dev/null");
@@ -200,10 +256,8 @@ TEST(BarcodeSymbol, HumanReadableTextShowsTheAddedCheckDigits) {
         const char* data;
         const char* text;
     } cases[] = {
-        {Symbology::msi, "1234", "12344"},
-        {Symbology::ean13, "590123412345", "5901234123457"},
-        {Symbology::code39, "ab-12", "*AB-12*"},
-        {Symbology::itf, "12345", "012345"},
+        {Symbology::msi, "1234", "12344"},       {Symbology::ean13, "590123412345", "5901234123457"},
+        {Symbology::code39, "ab-12", "*AB-12*"}, {Symbology::itf, "12345", "012345"},
         {Symbology::codabar, "1234", "A1234B"},
     };
     for (const auto& c : cases) {
@@ -229,11 +283,13 @@ TEST(BarcodeSymbol, TooWideSymbolGetsThinnerModules) {
 
 TEST(Renderer, DataTheSymbologyCannotTakeGivesAMarkedBoxNotACrash) {
     const fs::path dir = fresh_dir("bad-barcode");
-    print_into(dir, std::string("\x1D\x6B\x02" "12AB\0", 8));
+    print_into(dir, std::string("\x1D\x6B\x02"
+                                "12AB\0",
+                                8));
     const Picture p = read_png(dir / "page-001.png");
     EXPECT_EQ(p.width, kPaperWidthDots);
     EXPECT_EQ(p.height, 24 + 12 + 48);
-    EXPECT_GT(p.black_pixels, 1000);   // the frame and the message
+    EXPECT_GT(p.black_pixels, 1000);  // the frame and the message
 }
 
 }  // namespace
@@ -246,24 +302,30 @@ TEST(RenderProgram, WritesPagesAndTranscriptFromAFile) {
     const fs::path dir = fresh_dir("program");
     const fs::path input = dir / "job.bin";
     {
-        std::ofstream(input, std::ios::binary) << std::string("Hi\n\x1B\x77" "doc\x1B\x7E\x31\x00" "X\r\x1B\x7E\x30", 17);
+        std::ofstream(input, std::ios::binary) << std::string(
+            "Hi\n\x1B\x77"
+            "doc\x1B\x7E\x31\x00"
+            "X\r\x1B\x7E\x30",
+            17);
     }
-    const std::string out = run(std::string(QUENDA_VPRINTER_PROGRAM) + " render --out '" + (dir / "out").string() +
-                                "' --input '" + input.string() + "' codepage=latin1; echo rc=$?");
+    const std::string out =
+        run(std::string(QUENDA_VPRINTER_PROGRAM) + " render --out '" + (dir / "out").string() +
+            "' --input '" + input.string() + "' codepage=latin1; echo rc=$?");
     EXPECT_EQ(out, "3 page(s), 8 transcript line(s) in " + (dir / "out").string() + "\nrc=0\n");
     for (const char* f : {"page-001.png", "page-002.png", "document-001.png"})
         EXPECT_EQ(read_png(dir / "out" / f).width, kPaperWidthDots) << f;
     std::ifstream t(dir / "out" / "transcript.txt");
     std::vector<std::string> lines;
     for (std::string l; std::getline(t, l);) lines.push_back(l);
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         "text \"Hi\"", "0A  line feed", "1B 77  full cut", "text \"doc\"",
-                         "1B 7E 31 00  document mode on, printing on the document", "text \"X\"",
-                         "0D  carriage return", "1B 7E 30  document mode off"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"text \"Hi\"", "0A  line feed", "1B 77  full cut", "text \"doc\"",
+                                        "1B 7E 31 00  document mode on, printing on the document",
+                                        "text \"X\"", "0D  carriage return", "1B 7E 30  document mode off"}));
 }
 
 TEST(RenderProgram, RefusesAnUnknownSetting) {
-    const std::string out = run(std::string(QUENDA_VPRINTER_PROGRAM) + " render --out /nonexistent drawer=ajar 2>&1 </dev/null; echo rc=$?");
+    const std::string out = run(std::string(QUENDA_VPRINTER_PROGRAM) +
+                                " render --out /nonexistent drawer=ajar 2>&1 </dev/null; echo rc=$?");
     EXPECT_EQ(out, "render: unknown value \"ajar\" for drawer (open, closed)\nrc=2\n");
 }
 

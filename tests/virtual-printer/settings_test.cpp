@@ -16,19 +16,45 @@ TEST(Settings, EachAssignmentChangesOneSetting) {
         const char* assignment;
         const char* described;
     } cases[] = {
-        {"paper=near-end", "paper=near-end drawer=closed document=absent presenter=empty offline=no codepage=cp850 speed=instant status-transcript=no"},
-        {"paper=out", "paper=out drawer=closed document=absent presenter=empty offline=no codepage=cp850 speed=instant status-transcript=no"},
-        {"drawer=open", "paper=ok drawer=open document=absent presenter=empty offline=no codepage=cp850 speed=instant status-transcript=no"},
-        {"document=present", "paper=ok drawer=closed document=present presenter=empty offline=no codepage=cp850 speed=instant status-transcript=no"},
-        {"document=after:3", "paper=ok drawer=closed document=after:3 presenter=empty offline=no codepage=cp850 speed=instant status-transcript=no"},
-        {"presenter=holding", "paper=ok drawer=closed document=absent presenter=holding offline=no codepage=cp850 speed=instant status-transcript=no"},
-        {"offline=yes", "paper=ok drawer=closed document=absent presenter=empty offline=yes codepage=cp850 speed=instant status-transcript=no"},
-        {"offline=on", "paper=ok drawer=closed document=absent presenter=empty offline=yes codepage=cp850 speed=instant status-transcript=no"},
-        {"codepage=cp437", "paper=ok drawer=closed document=absent presenter=empty offline=no codepage=cp437 speed=instant status-transcript=no"},
-        {"codepage=latin1", "paper=ok drawer=closed document=absent presenter=empty offline=no codepage=latin1 speed=instant status-transcript=no"},
-        {"speed=bytes:1200", "paper=ok drawer=closed document=absent presenter=empty offline=no codepage=cp850 speed=bytes:1200 status-transcript=no"},
-        {"speed=lines:20", "paper=ok drawer=closed document=absent presenter=empty offline=no codepage=cp850 speed=lines:20 status-transcript=no"},
-        {"status-transcript=yes", "paper=ok drawer=closed document=absent presenter=empty offline=no codepage=cp850 speed=instant status-transcript=yes"},
+        {"paper=near-end",
+         "paper=near-end drawer=closed document=absent presenter=empty offline=no codepage=cp850 "
+         "speed=instant status-transcript=no"},
+        {"paper=out",
+         "paper=out drawer=closed document=absent presenter=empty offline=no codepage=cp850 speed=instant "
+         "status-transcript=no"},
+        {"drawer=open",
+         "paper=ok drawer=open document=absent presenter=empty offline=no codepage=cp850 speed=instant "
+         "status-transcript=no"},
+        {"document=present",
+         "paper=ok drawer=closed document=present presenter=empty offline=no codepage=cp850 speed=instant "
+         "status-transcript=no"},
+        {"document=after:3",
+         "paper=ok drawer=closed document=after:3 presenter=empty offline=no codepage=cp850 speed=instant "
+         "status-transcript=no"},
+        {"presenter=holding",
+         "paper=ok drawer=closed document=absent presenter=holding offline=no codepage=cp850 speed=instant "
+         "status-transcript=no"},
+        {"offline=yes",
+         "paper=ok drawer=closed document=absent presenter=empty offline=yes codepage=cp850 speed=instant "
+         "status-transcript=no"},
+        {"offline=on",
+         "paper=ok drawer=closed document=absent presenter=empty offline=yes codepage=cp850 speed=instant "
+         "status-transcript=no"},
+        {"codepage=cp437",
+         "paper=ok drawer=closed document=absent presenter=empty offline=no codepage=cp437 speed=instant "
+         "status-transcript=no"},
+        {"codepage=latin1",
+         "paper=ok drawer=closed document=absent presenter=empty offline=no codepage=latin1 speed=instant "
+         "status-transcript=no"},
+        {"speed=bytes:1200",
+         "paper=ok drawer=closed document=absent presenter=empty offline=no codepage=cp850 speed=bytes:1200 "
+         "status-transcript=no"},
+        {"speed=lines:20",
+         "paper=ok drawer=closed document=absent presenter=empty offline=no codepage=cp850 speed=lines:20 "
+         "status-transcript=no"},
+        {"status-transcript=yes",
+         "paper=ok drawer=closed document=absent presenter=empty offline=no codepage=cp850 speed=instant "
+         "status-transcript=yes"},
     };
     for (const auto& c : cases) {
         Settings s;

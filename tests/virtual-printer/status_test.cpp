@@ -21,8 +21,7 @@ int serial_code(uint8_t reply) {
 // The library's reduction of the parallel status lines to a status code.
 int parallel_code(uint8_t lines) {
     namespace L = status_line;
-    if (!(lines & L::nack))
-        return (lines & (L::busy | L::perror | L::select | L::nfault)) ? 79 : 0;
+    if (!(lines & L::nack)) return (lines & (L::busy | L::perror | L::select | L::nfault)) ? 79 : 0;
     const bool select = lines & L::select, nfault = lines & L::nfault, perror = lines & L::perror;
     if (select && nfault) return perror ? 48 : 144;
     if (select) return 128;
@@ -46,11 +45,11 @@ int presenter_answer(int code) {
 struct StatusCase {
     const char* name;
     std::vector<const char*> settings;
-    std::string enter_mode;   // bytes that switch the mode on
+    std::string enter_mode;  // bytes that switch the mode on
     uint8_t reply;
     int serial;
     int parallel;
-    int (*query)(int);        // the library's query in this mode, if any
+    int (*query)(int);  // the library's query in this mode, if any
 };
 
 const StatusCase kStatus[] = {
@@ -176,8 +175,8 @@ TEST(DocumentAfterPolls, ReadsOutsideDocumentModeAndPeeksAreNoPolls) {
     ManualClock clock;
     PrinterCore core({}, clock.source());
     ASSERT_TRUE(core.set("document=after:1", nullptr));
-    core.parallel_status_lines();                    // normal mode
-    core.feed(std::string("\x05\x00", 2));           // normal mode
+    core.parallel_status_lines();           // normal mode
+    core.feed(std::string("\x05\x00", 2));  // normal mode
     core.feed("\x1B\x7E\x31");
     core.peek_parallel_status_lines();
     EXPECT_EQ(parallel_code(core.parallel_status_lines()), 128);

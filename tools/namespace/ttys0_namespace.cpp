@@ -31,7 +31,7 @@ std::string failed(const char* what) { return std::string(what) + ": " + std::st
 }  // namespace
 
 std::string enter_ttys0_namespace(const std::string& slave_path) {
-    struct stat st{};
+    struct stat st {};
     if (stat(kTarget, &st) != 0) return failed("no /dev/ttyS0 to bind over");
     if (geteuid() == 0) {
         if (unshare(CLONE_NEWNS) != 0) return failed("unshare(CLONE_NEWNS)");
@@ -47,9 +47,11 @@ std::string enter_ttys0_namespace(const std::string& slave_path) {
     }
     // Keep the bind from propagating back to the machine's mount table.
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return failed("making / private");
-    if (mount(slave_path.c_str(), kTarget, nullptr, MS_BIND, nullptr) != 0) return failed("bind over /dev/ttyS0");
+    if (mount(slave_path.c_str(), kTarget, nullptr, MS_BIND, nullptr) != 0)
+        return failed("bind over /dev/ttyS0");
     // Make sure the bind took: the node at /dev/ttyS0 is now the slave.
-    struct stat slave{}, bound{};
+    struct stat slave {
+    }, bound{};
     if (stat(slave_path.c_str(), &slave) != 0 || stat(kTarget, &bound) != 0 || slave.st_rdev != bound.st_rdev)
         return "the bind over /dev/ttyS0 did not take";
     return {};

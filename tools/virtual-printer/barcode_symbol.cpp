@@ -26,41 +26,41 @@ struct ZintInput {
 
 ZintInput zint_input(const Barcode& b) {
     switch (b.symbology) {
-    case Symbology::upc_a: return {BARCODE_UPCA, 0, b.data};
-    case Symbology::upc_e: return {BARCODE_UPCE, 0, b.data};
-    case Symbology::ean13:
-    case Symbology::ean8: return {BARCODE_EANX, 0, b.data};
-    case Symbology::code39: return {BARCODE_CODE39, 0, b.data};
-    case Symbology::itf: return {BARCODE_C25INTER, 0, b.data};
-    case Symbology::codabar: {
-        // The start and stop letters are the host's to give; without them
-        // the printer frames the data with A and B.
-        std::string d;
-        for (char c : b.data) d += to_upper_ascii(c);
-        if (d.size() < 2 || !is_upper_abcd(d.front()) || !is_upper_abcd(d.back())) d = "A" + d + "B";
-        return {BARCODE_CODABAR, 0, d};
-    }
-    case Symbology::code93: return {BARCODE_CODE93, 0, b.data};
-    case Symbology::code128: return {BARCODE_CODE128, 0, b.data};
-    case Symbology::isbn: {
-        std::string d;
-        for (char c : b.data)
-            if (c != '-' && c != ' ') d += c;
-        // Without its check digit an ISBN is printed as the EAN-13 it
-        // stands for, check digit added: 12 digits as they are, 9 digits
-        // (ISBN-10) behind the prefix 978.
-        const bool all_digits = d.find_first_not_of("0123456789") == std::string::npos;
-        if (all_digits && d.size() == 12) return {BARCODE_EANX, 0, d};
-        if (all_digits && d.size() == 9) return {BARCODE_EANX, 0, "978" + d};
-        return {BARCODE_ISBNX, 0, d};
-    }
-    case Symbology::msi: return {BARCODE_MSI_PLESSEY, 1, b.data};
-    case Symbology::plessey: {
-        std::string d;
-        for (char c : b.data) d += to_upper_ascii(c);
-        return {BARCODE_PLESSEY, 0, d};
-    }
-    case Symbology::pdf417: return {BARCODE_PDF417, b.pdf417.columns, b.data};
+        case Symbology::upc_a: return {BARCODE_UPCA, 0, b.data};
+        case Symbology::upc_e: return {BARCODE_UPCE, 0, b.data};
+        case Symbology::ean13:
+        case Symbology::ean8: return {BARCODE_EANX, 0, b.data};
+        case Symbology::code39: return {BARCODE_CODE39, 0, b.data};
+        case Symbology::itf: return {BARCODE_C25INTER, 0, b.data};
+        case Symbology::codabar: {
+            // The start and stop letters are the host's to give; without them
+            // the printer frames the data with A and B.
+            std::string d;
+            for (char c : b.data) d += to_upper_ascii(c);
+            if (d.size() < 2 || !is_upper_abcd(d.front()) || !is_upper_abcd(d.back())) d = "A" + d + "B";
+            return {BARCODE_CODABAR, 0, d};
+        }
+        case Symbology::code93: return {BARCODE_CODE93, 0, b.data};
+        case Symbology::code128: return {BARCODE_CODE128, 0, b.data};
+        case Symbology::isbn: {
+            std::string d;
+            for (char c : b.data)
+                if (c != '-' && c != ' ') d += c;
+            // Without its check digit an ISBN is printed as the EAN-13 it
+            // stands for, check digit added: 12 digits as they are, 9 digits
+            // (ISBN-10) behind the prefix 978.
+            const bool all_digits = d.find_first_not_of("0123456789") == std::string::npos;
+            if (all_digits && d.size() == 12) return {BARCODE_EANX, 0, d};
+            if (all_digits && d.size() == 9) return {BARCODE_EANX, 0, "978" + d};
+            return {BARCODE_ISBNX, 0, d};
+        }
+        case Symbology::msi: return {BARCODE_MSI_PLESSEY, 1, b.data};
+        case Symbology::plessey: {
+            std::string d;
+            for (char c : b.data) d += to_upper_ascii(c);
+            return {BARCODE_PLESSEY, 0, d};
+        }
+        case Symbology::pdf417: return {BARCODE_PDF417, b.pdf417.columns, b.data};
     }
     return {BARCODE_CODE128, 0, b.data};
 }
@@ -80,7 +80,7 @@ EncodedBarcode encode_barcode(const Barcode& barcode, int max_width) {
         if (pdf) s->option_1 = std::clamp(barcode.pdf417.error_correction, 0, 8);
         s->input_mode = DATA_MODE;
         s->show_hrt = 0;
-        s->scale = 0.5f;   // one vector unit per module
+        s->scale = 0.5f;  // one vector unit per module
         s->height = static_cast<float>(barcode.layout.height_dots) / static_cast<float>(module);
         const int rc = ZBarcode_Encode(s.get(), reinterpret_cast<const unsigned char*>(in.data.data()),
                                        static_cast<int>(in.data.size()));

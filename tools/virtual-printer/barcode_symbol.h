@@ -10,15 +10,15 @@
 namespace quenda::vprinter {
 
 struct DotRect {
-    double x, y, width, height;   // dots, from the symbol's top left corner
+    double x, y, width, height;  // dots, from the symbol's top left corner
 };
 
 struct EncodedBarcode {
     bool ok = false;
-    std::string error;              // zint's message when !ok
-    std::string human_readable;     // the text printed with the bars (check digits included)
-    int module_dots = 0;            // module width actually used
-    double width = 0, height = 0;   // dots, quiet zones included
+    std::string error;             // zint's message when !ok
+    std::string human_readable;    // the text printed with the bars (check digits included)
+    int module_dots = 0;           // module width actually used
+    double width = 0, height = 0;  // dots, quiet zones included
     std::vector<DotRect> bars;
 };
 

@@ -49,9 +49,9 @@ std::vector<CommandEntry> build_table() {
         uint8_t m;
         Symbology s;
     } terminated[] = {
-        {0x00, Symbology::upc_a},  {0x01, Symbology::upc_e},  {0x02, Symbology::ean13},
-        {0x03, Symbology::ean8},   {0x04, Symbology::code39}, {0x05, Symbology::itf},
-        {0x06, Symbology::codabar}, {0x15, Symbology::isbn},  {0x16, Symbology::msi},
+        {0x00, Symbology::upc_a},   {0x01, Symbology::upc_e},  {0x02, Symbology::ean13},
+        {0x03, Symbology::ean8},    {0x04, Symbology::code39}, {0x05, Symbology::itf},
+        {0x06, Symbology::codabar}, {0x15, Symbology::isbn},   {0x16, Symbology::msi},
         {0x17, Symbology::plessey},
     };
     for (const auto& e : terminated)
@@ -99,21 +99,14 @@ bool CommandDecoder::payload_complete() const {
     const size_t have = pending_.size() - entry_->prefix_length;
     const uint8_t* p = pending_.data() + entry_->prefix_length;
     switch (entry_->payload) {
-    case Payload::none:
-    case Payload::optional_zero:
-        return true;
-    case Payload::one_byte:
-        return have == 1;
-    case Payload::two_bytes:
-        return have == 2;
-    case Payload::zero_terminated:
-        return have > 0 && p[have - 1] == 0x00;
-    case Payload::counted:
-        return have > 0 && have == 1 + size_t{p[0]};
-    case Payload::graphic:
-        return have >= 2 && have == 2 + 2 * (size_t{p[0]} + 256 * size_t{p[1]});
-    case Payload::pdf417_block:
-        return have >= 6 && have == 6 + size_t{p[4]} + 256 * size_t{p[5]};
+        case Payload::none:
+        case Payload::optional_zero: return true;
+        case Payload::one_byte: return have == 1;
+        case Payload::two_bytes: return have == 2;
+        case Payload::zero_terminated: return have > 0 && p[have - 1] == 0x00;
+        case Payload::counted: return have > 0 && have == 1 + size_t{p[0]};
+        case Payload::graphic: return have >= 2 && have == 2 + 2 * (size_t{p[0]} + 256 * size_t{p[1]});
+        case Payload::pdf417_block: return have >= 6 && have == 6 + size_t{p[4]} + 256 * size_t{p[5]};
     }
     return false;
 }
@@ -169,8 +162,7 @@ void CommandDecoder::take(uint8_t byte, const Sink& sink) {
     }
 
     if (entry_->payload == Payload::zero_terminated &&
-        pending_.size() - entry_->prefix_length > kMaxTerminatedBarcodeData &&
-        pending_.back() != 0x00) {
+        pending_.size() - entry_->prefix_length > kMaxTerminatedBarcodeData && pending_.back() != 0x00) {
         Command c;
         c.id = CommandId::overlong;
         c.bytes = std::move(pending_);

@@ -11,21 +11,20 @@
 namespace quenda::vprinter {
 
 inline constexpr int kPaperWidthDots = 576;
-inline constexpr int kNormalColumns = 48;      // 12 dots a letter
-inline constexpr int kCondensedColumns = 64;   // 9 dots a letter
+inline constexpr int kNormalColumns = 48;     // 12 dots a letter
+inline constexpr int kCondensedColumns = 64;  // 9 dots a letter
 inline constexpr int kLineHeightDots = 24;
 
 struct TextStyle {
     bool condensed = false;
-    bool expanded = false;    // double width
+    bool expanded = false;  // double width
     bool italic = false;
     bool emphasized = false;
-    uint8_t underline = 0;    // 0 none, 1 thin, 2 thick
+    uint8_t underline = 0;  // 0 none, 1 thin, 2 thick
 
     // Width of one letter in dots.
     int letter_width() const {
-        const int base = condensed ? kPaperWidthDots / kCondensedColumns
-                                   : kPaperWidthDots / kNormalColumns;
+        const int base = condensed ? kPaperWidthDots / kCondensedColumns : kPaperWidthDots / kNormalColumns;
         return expanded ? 2 * base : base;
     }
     bool operator==(const TextStyle&) const = default;
@@ -35,7 +34,7 @@ struct TextStyle {
 struct TextRun {
     int x = 0;
     TextStyle style{};
-    std::u32string letters;   // already mapped through the code page
+    std::u32string letters;  // already mapped through the code page
     bool operator==(const TextRun&) const = default;
 };
 
@@ -50,13 +49,24 @@ struct GraphicRun {
 using LineRun = std::variant<TextRun, GraphicRun>;
 
 struct TextLine {
-    std::vector<LineRun> runs;   // empty for a blank line
+    std::vector<LineRun> runs;  // empty for a blank line
     bool operator==(const TextLine&) const = default;
 };
 
 enum class Symbology {
-    upc_a, upc_e, ean13, ean8, code39, itf, codabar, code93, code128,
-    isbn, msi, plessey, pdf417
+    upc_a,
+    upc_e,
+    ean13,
+    ean8,
+    code39,
+    itf,
+    codabar,
+    code93,
+    code128,
+    isbn,
+    msi,
+    plessey,
+    pdf417
 };
 
 // Display name, e.g. "EAN-13".
@@ -66,7 +76,7 @@ enum class HumanReadable : uint8_t { none = 0, above = 1, below = 2, both = 3 };
 
 struct BarcodeLayout {
     int height_dots = 162;
-    int module_dots = 3;       // narrow bar width, 2 to 4
+    int module_dots = 3;  // narrow bar width, 2 to 4
     HumanReadable text_position = HumanReadable::none;
     bool text_condensed = false;
     int margin_dots = 0;
@@ -74,16 +84,16 @@ struct BarcodeLayout {
 };
 
 struct Pdf417Parameters {
-    int error_correction = 0;   // 0..8
-    int height = 1;             // row height factor
-    int width = 1;              // module width factor
-    int columns = 0;            // 0 lets the encoder choose
+    int error_correction = 0;  // 0..8
+    int height = 1;            // row height factor
+    int width = 1;             // module width factor
+    int columns = 0;           // 0 lets the encoder choose
     bool operator==(const Pdf417Parameters&) const = default;
 };
 
 struct Barcode {
     Symbology symbology = Symbology::code128;
-    std::string data;           // the bytes as received
+    std::string data;  // the bytes as received
     BarcodeLayout layout{};
     Pdf417Parameters pdf417{};  // used for Symbology::pdf417 only
     bool operator==(const Barcode&) const = default;
@@ -96,7 +106,7 @@ enum class PageEnd { partial_cut, full_cut, document_out, end_of_input };
 
 struct Page {
     PageKind kind = PageKind::receipt;
-    int number = 1;             // counted per kind, from 1
+    int number = 1;  // counted per kind, from 1
     PageEnd end = PageEnd::end_of_input;
     std::vector<PageItem> items;
     bool operator==(const Page&) const = default;

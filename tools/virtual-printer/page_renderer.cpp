@@ -28,8 +28,7 @@ struct ContextDeleter {
 
 // Sets the font so that one letter advances exactly style.letter_width() dots.
 void select_font(cairo_t* cr, const TextStyle& style, int letter_width) {
-    cairo_select_font_face(cr, kFontFamily,
-                           style.italic ? CAIRO_FONT_SLANT_OBLIQUE : CAIRO_FONT_SLANT_NORMAL,
+    cairo_select_font_face(cr, kFontFamily, style.italic ? CAIRO_FONT_SLANT_OBLIQUE : CAIRO_FONT_SLANT_NORMAL,
                            style.emphasized ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, kFontHeight);
     cairo_text_extents_t e;
@@ -75,7 +74,7 @@ void draw_text_line(cairo_t* cr, const TextLine& line, double top) {
 
 struct PreparedItem {
     const PageItem* item;
-    EncodedBarcode barcode;   // for barcodes
+    EncodedBarcode barcode;  // for barcodes
     int height = kLineHeightDots;
 };
 

@@ -40,9 +40,9 @@ struct PrinterCore::Impl {
 
     bool document_present() const {
         switch (settings.document.kind) {
-        case DocumentSetting::Kind::absent: return false;
-        case DocumentSetting::Kind::present: return true;
-        case DocumentSetting::Kind::after_polls: return document_polls >= settings.document.polls;
+            case DocumentSetting::Kind::absent: return false;
+            case DocumentSetting::Kind::present: return true;
+            case DocumentSetting::Kind::after_polls: return document_polls >= settings.document.polls;
         }
         return false;
     }
@@ -61,12 +61,11 @@ struct PrinterCore::Impl {
         if (settings.speed.unit == PrintSpeed::Unit::instant || units == 0) return;
         const auto now = clock();
         const auto start = std::max(now, busy_until);
-        busy_until = start + std::chrono::nanoseconds(
-                                 static_cast<int64_t>(units) * 1'000'000'000LL / settings.speed.rate);
+        busy_until = start + std::chrono::nanoseconds(static_cast<int64_t>(units) * 1'000'000'000LL /
+                                                      settings.speed.rate);
     }
     void add_lines(int lines) {
-        if (settings.speed.unit == PrintSpeed::Unit::lines_per_second)
-            add_work(static_cast<size_t>(lines));
+        if (settings.speed.unit == PrintSpeed::Unit::lines_per_second) add_work(static_cast<size_t>(lines));
     }
 
     void close_page(PageLayout& l, PageEnd end) {
@@ -96,69 +95,68 @@ void PrinterCore::Impl::apply(const Command& c) {
     const size_t n = c.payload_size();
     const uint8_t v = n > 0 ? p[0] : 0;
     switch (c.id) {
-    case CommandId::text:
-        for (uint8_t b : c.bytes)
-            add_lines(layout().add_letter(decode_byte(settings.code_page, b), style));
-        break;
-    case CommandId::line_feed: add_lines(layout().line_feed()); break;
-    case CommandId::carriage_return: add_lines(layout().carriage_return()); break;
-    case CommandId::end_of_job: ++jobs_ended; break;
-    case CommandId::normal_letters: style.condensed = false; break;
-    case CommandId::expanded: style.expanded = v != 0; break;
-    case CommandId::condensed: style.condensed = true; break;
-    case CommandId::italic_on: style.italic = true; break;
-    case CommandId::italic_off: style.italic = false; break;
-    case CommandId::underline:
-        style.underline = (v == 0 || v == '0') ? 0 : (v == 2 || v == '2') ? 2 : 1;
-        break;
-    case CommandId::emphasized_on: style.emphasized = true; break;
-    case CommandId::emphasized_off: style.emphasized = false; break;
-    case CommandId::partial_cut: close_page(receipt, PageEnd::partial_cut); break;
-    case CommandId::full_cut: close_page(receipt, PageEnd::full_cut); break;
-    case CommandId::lines_per_slip: paper.lines_per_slip = v; break;
-    case CommandId::long_slip: paper.long_slip = v != 0; break;
-    case CommandId::presenter_enable: paper.presenter_enabled = v != 0; break;
-    case CommandId::presenter_timeout: paper.presenter_timeout = v; break;
-    case CommandId::document_mode_on: mode = ReportingMode::document; break;
-    case CommandId::document_print_zero: break;
-    case CommandId::document_mode_off:
-        close_page(document, PageEnd::document_out);
-        mode = ReportingMode::normal;
-        break;
-    case CommandId::drawer_mode: mode = v != 0 ? ReportingMode::drawer : ReportingMode::normal; break;
-    case CommandId::presenter_mode_on: mode = ReportingMode::presenter; break;
-    case CommandId::presenter_mode_off: mode = ReportingMode::normal; break;
-    case CommandId::graphic: {
-        std::vector<uint16_t> columns((n - 2) / 2);
-        for (size_t i = 0; i < columns.size(); ++i)
-            columns[i] = static_cast<uint16_t>(p[2 + 2 * i] << 8 | p[3 + 2 * i]);
-        add_lines(layout().add_graphic(columns));
-        break;
-    }
-    case CommandId::barcode_height: barcode.height_dots = std::max<int>(v, 1); break;
-    case CommandId::barcode_module_width: barcode.module_dots = std::clamp<int>(v, 2, 4); break;
-    case CommandId::barcode_text_position:
-        barcode.text_position = v <= 3 ? static_cast<HumanReadable>(v) : HumanReadable::none;
-        break;
-    case CommandId::barcode_text_font: barcode.text_condensed = v == 1; break;
-    case CommandId::barcode_margin:
-        barcode.margin_dots = std::min(p[0] + 256 * p[1], kPaperWidthDots - 1);
-        break;
-    case CommandId::barcode_terminated:
-        print_barcode(Barcode{*c.entry->symbology, std::string(p, p + n - 1), {}, {}});
-        break;
-    case CommandId::barcode_counted:
-        print_barcode(Barcode{*c.entry->symbology, std::string(p + 1, p + n), {}, {}});
-        break;
-    case CommandId::pdf417:
-        print_barcode(Barcode{Symbology::pdf417, std::string(p + 6, p + n), {},
-                              Pdf417Parameters{p[0], p[1], p[2], p[3]}});
-        break;
-    case CommandId::status_request:
-    case CommandId::unknown:
-    case CommandId::incomplete:
-    case CommandId::overlong:
-        break;
+        case CommandId::text:
+            for (uint8_t b : c.bytes)
+                add_lines(layout().add_letter(decode_byte(settings.code_page, b), style));
+            break;
+        case CommandId::line_feed: add_lines(layout().line_feed()); break;
+        case CommandId::carriage_return: add_lines(layout().carriage_return()); break;
+        case CommandId::end_of_job: ++jobs_ended; break;
+        case CommandId::normal_letters: style.condensed = false; break;
+        case CommandId::expanded: style.expanded = v != 0; break;
+        case CommandId::condensed: style.condensed = true; break;
+        case CommandId::italic_on: style.italic = true; break;
+        case CommandId::italic_off: style.italic = false; break;
+        case CommandId::underline:
+            style.underline = (v == 0 || v == '0') ? 0 : (v == 2 || v == '2') ? 2 : 1;
+            break;
+        case CommandId::emphasized_on: style.emphasized = true; break;
+        case CommandId::emphasized_off: style.emphasized = false; break;
+        case CommandId::partial_cut: close_page(receipt, PageEnd::partial_cut); break;
+        case CommandId::full_cut: close_page(receipt, PageEnd::full_cut); break;
+        case CommandId::lines_per_slip: paper.lines_per_slip = v; break;
+        case CommandId::long_slip: paper.long_slip = v != 0; break;
+        case CommandId::presenter_enable: paper.presenter_enabled = v != 0; break;
+        case CommandId::presenter_timeout: paper.presenter_timeout = v; break;
+        case CommandId::document_mode_on: mode = ReportingMode::document; break;
+        case CommandId::document_print_zero: break;
+        case CommandId::document_mode_off:
+            close_page(document, PageEnd::document_out);
+            mode = ReportingMode::normal;
+            break;
+        case CommandId::drawer_mode: mode = v != 0 ? ReportingMode::drawer : ReportingMode::normal; break;
+        case CommandId::presenter_mode_on: mode = ReportingMode::presenter; break;
+        case CommandId::presenter_mode_off: mode = ReportingMode::normal; break;
+        case CommandId::graphic: {
+            std::vector<uint16_t> columns((n - 2) / 2);
+            for (size_t i = 0; i < columns.size(); ++i)
+                columns[i] = static_cast<uint16_t>(p[2 + 2 * i] << 8 | p[3 + 2 * i]);
+            add_lines(layout().add_graphic(columns));
+            break;
+        }
+        case CommandId::barcode_height: barcode.height_dots = std::max<int>(v, 1); break;
+        case CommandId::barcode_module_width: barcode.module_dots = std::clamp<int>(v, 2, 4); break;
+        case CommandId::barcode_text_position:
+            barcode.text_position = v <= 3 ? static_cast<HumanReadable>(v) : HumanReadable::none;
+            break;
+        case CommandId::barcode_text_font: barcode.text_condensed = v == 1; break;
+        case CommandId::barcode_margin:
+            barcode.margin_dots = std::min(p[0] + 256 * p[1], kPaperWidthDots - 1);
+            break;
+        case CommandId::barcode_terminated:
+            print_barcode(Barcode{*c.entry->symbology, std::string(p, p + n - 1), {}, {}});
+            break;
+        case CommandId::barcode_counted:
+            print_barcode(Barcode{*c.entry->symbology, std::string(p + 1, p + n), {}, {}});
+            break;
+        case CommandId::pdf417:
+            print_barcode(Barcode{
+                Symbology::pdf417, std::string(p + 6, p + n), {}, Pdf417Parameters{p[0], p[1], p[2], p[3]}});
+            break;
+        case CommandId::status_request:
+        case CommandId::unknown:
+        case CommandId::incomplete:
+        case CommandId::overlong: break;
     }
 }
 

@@ -37,7 +37,7 @@ inline constexpr uint8_t busy = 0x80;
 
 // Settings the host has sent that change no picture but are kept.
 struct PaperHandling {
-    int lines_per_slip = 0;            // 0 until set
+    int lines_per_slip = 0;  // 0 until set
     bool long_slip = false;
     bool presenter_enabled = false;
     int presenter_timeout = 0;
@@ -54,9 +54,7 @@ public:
     // Takes the next bytes from the host, in any split: a command cut
     // between two calls is completed by the next one.
     void feed(const uint8_t* bytes, size_t count);
-    void feed(std::string_view bytes) {
-        feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    }
+    void feed(std::string_view bytes) { feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()); }
 
     // The reply bytes owed for the serial status requests received so far,
     // one per request and in order; they are handed out once.
@@ -91,7 +89,7 @@ public:
     const TextStyle& text_style() const;
     const BarcodeLayout& barcode_layout() const;
     const PaperHandling& paper_handling() const;
-    int jobs_ended() const;   // end-of-job markers (03) received
+    int jobs_ended() const;  // end-of-job markers (03) received
 
 private:
     struct Impl;

@@ -13,7 +13,7 @@ enum class ReportingMode;
 struct StatusInputs {
     ReportingMode mode;
     const Settings& settings;
-    bool document_present;   // as this very reading sees it
+    bool document_present;  // as this very reading sees it
     bool printing;
 };
 

@@ -36,18 +36,24 @@ bool Settings::apply(std::string_view assignment, std::string* error) {
         return fail(error, "expected key=value, got \"" + std::string(assignment) + "\"");
     const std::string_view key = assignment.substr(0, eq);
     const std::string_view value = assignment.substr(eq + 1);
-    const std::string bad_value =
-        "unknown value \"" + std::string(value) + "\" for " + std::string(key);
+    const std::string bad_value = "unknown value \"" + std::string(value) + "\" for " + std::string(key);
 
     if (key == "paper") {
-        if (value == "ok") paper = PaperState::ok;
-        else if (value == "near-end") paper = PaperState::near_end;
-        else if (value == "out") paper = PaperState::out;
-        else return fail(error, bad_value + " (ok, near-end, out)");
+        if (value == "ok")
+            paper = PaperState::ok;
+        else if (value == "near-end")
+            paper = PaperState::near_end;
+        else if (value == "out")
+            paper = PaperState::out;
+        else
+            return fail(error, bad_value + " (ok, near-end, out)");
     } else if (key == "drawer") {
-        if (value == "open") drawer = DrawerState::open;
-        else if (value == "closed") drawer = DrawerState::closed;
-        else return fail(error, bad_value + " (open, closed)");
+        if (value == "open")
+            drawer = DrawerState::open;
+        else if (value == "closed")
+            drawer = DrawerState::closed;
+        else
+            return fail(error, bad_value + " (open, closed)");
     } else if (key == "document") {
         if (value == "absent") {
             document = {DocumentSetting::Kind::absent, 0};
@@ -61,32 +67,38 @@ bool Settings::apply(std::string_view assignment, std::string* error) {
             return fail(error, bad_value + " (absent, present, after:N)");
         }
     } else if (key == "presenter") {
-        if (value == "empty") presenter = PresenterState::empty;
-        else if (value == "holding") presenter = PresenterState::holding_paper;
-        else return fail(error, bad_value + " (empty, holding)");
+        if (value == "empty")
+            presenter = PresenterState::empty;
+        else if (value == "holding")
+            presenter = PresenterState::holding_paper;
+        else
+            return fail(error, bad_value + " (empty, holding)");
     } else if (key == "offline") {
         const auto on = parse_switch(value);
         if (!on) return fail(error, bad_value + " (yes, no)");
         offline = *on;
     } else if (key == "codepage") {
-        if (value == "cp850") code_page = CodePage::cp850;
-        else if (value == "cp437") code_page = CodePage::cp437;
-        else if (value == "latin1") code_page = CodePage::latin1;
-        else return fail(error, bad_value + " (cp850, cp437, latin1)");
+        if (value == "cp850")
+            code_page = CodePage::cp850;
+        else if (value == "cp437")
+            code_page = CodePage::cp437;
+        else if (value == "latin1")
+            code_page = CodePage::latin1;
+        else
+            return fail(error, bad_value + " (cp850, cp437, latin1)");
     } else if (key == "speed") {
         if (value == "instant") {
             speed = {PrintSpeed::Unit::instant, 0};
         } else {
             const size_t colon = value.find(':');
             const std::string_view unit = value.substr(0, colon);
-            const auto rate = colon == std::string_view::npos
-                                  ? std::nullopt
-                                  : parse_count(value.substr(colon + 1));
+            const auto rate =
+                colon == std::string_view::npos ? std::nullopt : parse_count(value.substr(colon + 1));
             if (!rate || *rate == 0 || (unit != "bytes" && unit != "lines"))
                 return fail(error, bad_value + " (instant, bytes:N, lines:N with N > 0)");
-            speed = {unit == "bytes" ? PrintSpeed::Unit::bytes_per_second
-                                     : PrintSpeed::Unit::lines_per_second,
-                     *rate};
+            speed = {
+                unit == "bytes" ? PrintSpeed::Unit::bytes_per_second : PrintSpeed::Unit::lines_per_second,
+                *rate};
         }
     } else if (key == "status-transcript") {
         const auto on = parse_switch(value);
@@ -103,19 +115,19 @@ std::string Settings::describe() const {
     std::string s = "paper=" + std::string(paper_names[static_cast<int>(paper)]);
     s += drawer == DrawerState::open ? " drawer=open" : " drawer=closed";
     switch (document.kind) {
-    case DocumentSetting::Kind::absent: s += " document=absent"; break;
-    case DocumentSetting::Kind::present: s += " document=present"; break;
-    case DocumentSetting::Kind::after_polls:
-        s += " document=after:" + std::to_string(document.polls);
-        break;
+        case DocumentSetting::Kind::absent: s += " document=absent"; break;
+        case DocumentSetting::Kind::present: s += " document=present"; break;
+        case DocumentSetting::Kind::after_polls:
+            s += " document=after:" + std::to_string(document.polls);
+            break;
     }
     s += presenter == PresenterState::empty ? " presenter=empty" : " presenter=holding";
     s += offline ? " offline=yes" : " offline=no";
     s += " codepage=" + std::string(code_page_name(code_page));
     switch (speed.unit) {
-    case PrintSpeed::Unit::instant: s += " speed=instant"; break;
-    case PrintSpeed::Unit::bytes_per_second: s += " speed=bytes:" + std::to_string(speed.rate); break;
-    case PrintSpeed::Unit::lines_per_second: s += " speed=lines:" + std::to_string(speed.rate); break;
+        case PrintSpeed::Unit::instant: s += " speed=instant"; break;
+        case PrintSpeed::Unit::bytes_per_second: s += " speed=bytes:" + std::to_string(speed.rate); break;
+        case PrintSpeed::Unit::lines_per_second: s += " speed=lines:" + std::to_string(speed.rate); break;
     }
     s += status_in_transcript ? " status-transcript=yes" : " status-transcript=no";
     return s;

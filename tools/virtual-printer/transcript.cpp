@@ -61,92 +61,83 @@ std::string describe_command(const Command& c) {
     const uint8_t v = n > 0 ? p[0] : 0;
 
     switch (c.id) {
-    case CommandId::line_feed: return line("line feed");
-    case CommandId::carriage_return: return line("carriage return");
-    case CommandId::end_of_job: return line("end of job");
-    case CommandId::normal_letters: return line("normal letters");
-    case CommandId::status_request: return line("status request");
-    case CommandId::expanded: return line("expanded " + on_off(v));
-    case CommandId::condensed: return line("condensed letters");
-    case CommandId::italic_on: return line("italic on");
-    case CommandId::italic_off: return line("italic off");
-    case CommandId::underline:
-        return line(v == 0 || v == '0' ? "underline off"
-                    : v == 2 || v == '2' ? "underline thick" : "underline on");
-    case CommandId::emphasized_on: return line("emphasized on");
-    case CommandId::emphasized_off: return line("emphasized off");
-    case CommandId::partial_cut: return line("partial cut");
-    case CommandId::full_cut: return line("full cut");
-    case CommandId::lines_per_slip: return line("lines per slip " + std::to_string(v));
-    case CommandId::long_slip: return line("long slip " + on_off(v));
-    case CommandId::presenter_enable: return line("presenter " + on_off(v));
-    case CommandId::presenter_timeout: return line("presenter time-out " + std::to_string(v));
-    case CommandId::document_mode_on: return line("document mode on");
-    case CommandId::document_print_zero: return line("print on the document");
-    case CommandId::document_mode_off: return line("document mode off");
-    case CommandId::drawer_mode: return line("drawer mode " + on_off(v));
-    case CommandId::presenter_mode_on: return line("presenter mode on");
-    case CommandId::presenter_mode_off: return line("presenter mode off");
-    case CommandId::barcode_height: return line("barcode height " + std::to_string(v));
-    case CommandId::barcode_module_width: return line("barcode module width " + std::to_string(v));
-    case CommandId::barcode_text_position: {
-        static const char* const where[] = {"none", "above", "below", "above and below"};
-        return line(std::string("barcode text ") + (v <= 3 ? where[v] : "none (unknown value)"));
-    }
-    case CommandId::barcode_text_font:
-        return line(std::string("barcode text font ") + (v == 1 ? "condensed" : "normal"));
-    case CommandId::barcode_margin:
-        return line("barcode margin " + std::to_string(p[0] + 256 * p[1]));
-    case CommandId::graphic: {
-        const size_t columns = (n - 2) / 2;
-        std::string cols;
-        for (size_t i = 0; i < columns; ++i) {
-            char h[6];
-            std::snprintf(h, sizeof h, " %02X%02X", p[2 + 2 * i], p[3 + 2 * i]);
-            cols += h;
+        case CommandId::line_feed: return line("line feed");
+        case CommandId::carriage_return: return line("carriage return");
+        case CommandId::end_of_job: return line("end of job");
+        case CommandId::normal_letters: return line("normal letters");
+        case CommandId::status_request: return line("status request");
+        case CommandId::expanded: return line("expanded " + on_off(v));
+        case CommandId::condensed: return line("condensed letters");
+        case CommandId::italic_on: return line("italic on");
+        case CommandId::italic_off: return line("italic off");
+        case CommandId::underline:
+            return line(v == 0 || v == '0'   ? "underline off"
+                        : v == 2 || v == '2' ? "underline thick"
+                                             : "underline on");
+        case CommandId::emphasized_on: return line("emphasized on");
+        case CommandId::emphasized_off: return line("emphasized off");
+        case CommandId::partial_cut: return line("partial cut");
+        case CommandId::full_cut: return line("full cut");
+        case CommandId::lines_per_slip: return line("lines per slip " + std::to_string(v));
+        case CommandId::long_slip: return line("long slip " + on_off(v));
+        case CommandId::presenter_enable: return line("presenter " + on_off(v));
+        case CommandId::presenter_timeout: return line("presenter time-out " + std::to_string(v));
+        case CommandId::document_mode_on: return line("document mode on");
+        case CommandId::document_print_zero: return line("print on the document");
+        case CommandId::document_mode_off: return line("document mode off");
+        case CommandId::drawer_mode: return line("drawer mode " + on_off(v));
+        case CommandId::presenter_mode_on: return line("presenter mode on");
+        case CommandId::presenter_mode_off: return line("presenter mode off");
+        case CommandId::barcode_height: return line("barcode height " + std::to_string(v));
+        case CommandId::barcode_module_width: return line("barcode module width " + std::to_string(v));
+        case CommandId::barcode_text_position: {
+            static const char* const where[] = {"none", "above", "below", "above and below"};
+            return line(std::string("barcode text ") + (v <= 3 ? where[v] : "none (unknown value)"));
         }
-        return hex_bytes(c.bytes.data(), c.prefix_length() + 2) + "  graphic " +
-               std::to_string(columns) + " columns:" + cols;
-    }
-    case CommandId::barcode_terminated:
-        return prefix + " " + quote_bytes(p, n - 1) + " 00  " + symbology_name(*c.entry->symbology);
-    case CommandId::barcode_counted:
-        return prefix + " " + hex_bytes(p, 1) + " " + quote_bytes(p + 1, n - 1) + "  " +
-               symbology_name(*c.entry->symbology);
-    case CommandId::pdf417:
-        return prefix + " " + hex_bytes(p, 6) + " " + quote_bytes(p + 6, n - 6) +
-               "  PDF417 ecc " + std::to_string(p[0]) + ", height " + std::to_string(p[1]) +
-               ", width " + std::to_string(p[2]) + ", columns " + std::to_string(p[3]);
-    case CommandId::overlong:
-        return prefix + " ... (" + std::to_string(n) + " bytes)  " +
-               symbology_name(*c.entry->symbology) + " data too long, dropped";
-    case CommandId::incomplete: {
-        const size_t shown = std::min(c.bytes.size(), kMaxHexShown);
-        std::string s = hex_bytes(c.bytes.data(), shown);
-        if (shown < c.bytes.size())
-            s += " ... (" + std::to_string(c.bytes.size()) + " bytes)";
-        return s + "  incomplete command at end of input";
-    }
-    case CommandId::text:
-    case CommandId::unknown:
-        break;
+        case CommandId::barcode_text_font:
+            return line(std::string("barcode text font ") + (v == 1 ? "condensed" : "normal"));
+        case CommandId::barcode_margin: return line("barcode margin " + std::to_string(p[0] + 256 * p[1]));
+        case CommandId::graphic: {
+            const size_t columns = (n - 2) / 2;
+            std::string cols;
+            for (size_t i = 0; i < columns; ++i) {
+                char h[6];
+                std::snprintf(h, sizeof h, " %02X%02X", p[2 + 2 * i], p[3 + 2 * i]);
+                cols += h;
+            }
+            return hex_bytes(c.bytes.data(), c.prefix_length() + 2) + "  graphic " + std::to_string(columns) +
+                   " columns:" + cols;
+        }
+        case CommandId::barcode_terminated:
+            return prefix + " " + quote_bytes(p, n - 1) + " 00  " + symbology_name(*c.entry->symbology);
+        case CommandId::barcode_counted:
+            return prefix + " " + hex_bytes(p, 1) + " " + quote_bytes(p + 1, n - 1) + "  " +
+                   symbology_name(*c.entry->symbology);
+        case CommandId::pdf417:
+            return prefix + " " + hex_bytes(p, 6) + " " + quote_bytes(p + 6, n - 6) + "  PDF417 ecc " +
+                   std::to_string(p[0]) + ", height " + std::to_string(p[1]) + ", width " +
+                   std::to_string(p[2]) + ", columns " + std::to_string(p[3]);
+        case CommandId::overlong:
+            return prefix + " ... (" + std::to_string(n) + " bytes)  " + symbology_name(*c.entry->symbology) +
+                   " data too long, dropped";
+        case CommandId::incomplete: {
+            const size_t shown = std::min(c.bytes.size(), kMaxHexShown);
+            std::string s = hex_bytes(c.bytes.data(), shown);
+            if (shown < c.bytes.size()) s += " ... (" + std::to_string(c.bytes.size()) + " bytes)";
+            return s + "  incomplete command at end of input";
+        }
+        case CommandId::text:
+        case CommandId::unknown: break;
     }
     return "unknown " + all;
 }
 
 void Transcript::flush() {
     switch (held_) {
-    case Held::nothing:
-        break;
-    case Held::text:
-        lines_.push_back("text " + quote_letters(text_));
-        break;
-    case Held::unknown:
-        lines_.push_back("unknown " + hex_bytes(unknown_.data(), unknown_.size()));
-        break;
-    case Held::document_mode_on:
-        lines_.push_back("1B 7E 31  document mode on");
-        break;
+        case Held::nothing: break;
+        case Held::text: lines_.push_back("text " + quote_letters(text_)); break;
+        case Held::unknown: lines_.push_back("unknown " + hex_bytes(unknown_.data(), unknown_.size())); break;
+        case Held::document_mode_on: lines_.push_back("1B 7E 31  document mode on"); break;
     }
     held_ = Held::nothing;
     text_.clear();
@@ -160,8 +151,8 @@ void Transcript::add(const Command& c, CodePage code_page) {
         for (uint8_t b : c.bytes) text_.push_back(decode_byte(code_page, b));
         return;
     }
-    const bool lone_unknown = c.id == CommandId::unknown && c.bytes.size() == 1 &&
-                              c.bytes[0] != 0x1B && c.bytes[0] != 0x1D;
+    const bool lone_unknown =
+        c.id == CommandId::unknown && c.bytes.size() == 1 && c.bytes[0] != 0x1B && c.bytes[0] != 0x1D;
     if (lone_unknown) {
         if (held_ != Held::unknown) flush();
         held_ = Held::unknown;
@@ -186,8 +177,8 @@ void Transcript::add_status_request(uint8_t reply) {
     lines_.push_back("05 00  status request, reply " + hex_bytes(&reply, 1));
 }
 
-bool write_transcript_file(const std::vector<std::string>& lines,
-                           const std::filesystem::path& dir, std::string* error) {
+bool write_transcript_file(const std::vector<std::string>& lines, const std::filesystem::path& dir,
+                           std::string* error) {
     const auto path = dir / "transcript.txt";
     std::ofstream out(path, std::ios::binary);
     for (const auto& l : lines) out << l << '\n';

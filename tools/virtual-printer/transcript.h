@@ -40,7 +40,7 @@ private:
 };
 
 // Writes the lines to dir/transcript.txt, one per line.
-bool write_transcript_file(const std::vector<std::string>& lines,
-                           const std::filesystem::path& dir, std::string* error);
+bool write_transcript_file(const std::vector<std::string>& lines, const std::filesystem::path& dir,
+                           std::string* error);
 
 }  // namespace quenda::vprinter

@@ -13,13 +13,16 @@ using quenda::vprinter::cli::Subcommand;
 constexpr Subcommand kSubcommands[] = {
     {"render", "render --out DIR [--input FILE] [KEY=VALUE ...]: print a captured byte stream",
      quenda::vprinter::cli::run_render},
-    {"run", "run [STATE OPTIONS] [--out DIR] [--parallel] -- PROGRAM ARGS...: PROGRAM prints on /dev/ttyS0", quenda::vprinter::run_command},
-    {"set", "set [--control PATH] KEY=VALUE...: change the state of the printer a run serves", quenda::vprinter::set_command},
+    {"run", "run [STATE OPTIONS] [--out DIR] [--parallel] -- PROGRAM ARGS...: PROGRAM prints on /dev/ttyS0",
+     quenda::vprinter::run_command},
+    {"set", "set [--control PATH] KEY=VALUE...: change the state of the printer a run serves",
+     quenda::vprinter::set_command},
 };
 
 int usage(std::FILE* to) {
     std::fprintf(to, "usage: quenda-virtual-printer SUBCOMMAND [ARGS]\n");
-    for (const Subcommand& s : kSubcommands) std::fprintf(to, "  %.*s\n", static_cast<int>(s.summary.size()), s.summary.data());
+    for (const Subcommand& s : kSubcommands)
+        std::fprintf(to, "  %.*s\n", static_cast<int>(s.summary.size()), s.summary.data());
     return to == stdout ? 0 : 2;
 }
 

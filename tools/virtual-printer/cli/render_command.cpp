@@ -25,8 +25,10 @@ int run_render(std::span<char* const> args) {
         }
     }
     if (out_dir.empty()) {
-        std::fprintf(stderr, "usage: quenda-virtual-printer render --out DIR [--input FILE] [KEY=VALUE ...]\n"
-                             "settings: %s\n", Settings{}.describe().c_str());
+        std::fprintf(stderr,
+                     "usage: quenda-virtual-printer render --out DIR [--input FILE] [KEY=VALUE ...]\n"
+                     "settings: %s\n",
+                     Settings{}.describe().c_str());
         return 2;
     }
     std::FILE* in = input.empty() ? stdin : std::fopen(input.c_str(), "rb");
@@ -34,7 +36,7 @@ int run_render(std::span<char* const> args) {
         std::perror(input.c_str());
         return 1;
     }
-    ManualClock clock;   // offline: nothing waits for the paper to move
+    ManualClock clock;  // offline: nothing waits for the paper to move
     PrinterCore core(settings, clock.source());
     unsigned char buffer[4096];
     size_t got;
@@ -51,8 +53,8 @@ int run_render(std::span<char* const> args) {
         std::fprintf(stderr, "render: %s\n", error.c_str());
         return 1;
     }
-    std::printf("%zu page(s), %zu transcript line(s) in %s\n", core.pages().size(),
-                core.transcript().size(), out_dir.c_str());
+    std::printf("%zu page(s), %zu transcript line(s) in %s\n", core.pages().size(), core.transcript().size(),
+                out_dir.c_str());
     return 0;
 }
 

@@ -19,7 +19,9 @@ public:
 
     std::uint8_t parallel_status_lines() override { return core_.parallel_status_lines(); }
 
-    bool apply(std::string_view assignment, std::string* error) override { return core_.set(assignment, error); }
+    bool apply(std::string_view assignment, std::string* error) override {
+        return core_.set(assignment, error);
+    }
 
     bool finish_and_render(const std::string& out_dir, std::string* error) override {
         core_.finish();

@@ -64,7 +64,8 @@ int exit_status_of(int wait_status) {
     return 1;
 }
 
-FrontLoop::FrontLoop(PrinterLink& printer, FrontEndpoints endpoints) : printer_(printer), endpoints_(endpoints) {
+FrontLoop::FrontLoop(PrinterLink& printer, FrontEndpoints endpoints)
+    : printer_(printer), endpoints_(endpoints) {
     pty_open_ = endpoints_.pty_master >= 0;
 }
 
@@ -80,8 +81,10 @@ int FrontLoop::serve_until_exit(pid_t child) {
             return fds.size() - 1;
         };
         const std::size_t signals = add(endpoints_.signal_fd, POLLIN);
-        const std::size_t pty = pty_open_ ? add(endpoints_.pty_master, static_cast<short>(POLLIN | (pty_output_.empty() ? 0 : POLLOUT)))
-                                          : fds.size();
+        const std::size_t pty =
+            pty_open_
+                ? add(endpoints_.pty_master, static_cast<short>(POLLIN | (pty_output_.empty() ? 0 : POLLOUT)))
+                : fds.size();
         const std::size_t control =
             endpoints_.control_listener >= 0 ? add(endpoints_.control_listener, POLLIN) : fds.size();
         const std::size_t parallel =

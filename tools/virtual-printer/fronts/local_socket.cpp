@@ -48,7 +48,7 @@ UniqueFd listen_local(const std::string& path, std::string* error) {
             return {};
         }
         // Only a socket is ours to replace; any other file there is the user's.
-        struct stat existing{};
+        struct stat existing {};
         if (lstat(path.c_str(), &existing) == 0 && !S_ISSOCK(existing.st_mode)) {
             if (error) *error = path + " exists and is not a socket; not replacing it";
             return {};

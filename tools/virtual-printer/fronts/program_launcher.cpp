@@ -74,7 +74,8 @@ pid_t launch_program(const LaunchPlan& plan, std::string* error) {
             // A program built with AddressSanitizer wants its runtime first;
             // the stand-in is harmless ahead of it.
             const char* asan = std::getenv("ASAN_OPTIONS");
-            std::string options = asan != nullptr && asan[0] != '\0' ? std::string(asan) + ":" : std::string();
+            std::string options =
+                asan != nullptr && asan[0] != '\0' ? std::string(asan) + ":" : std::string();
             setenv("ASAN_OPTIONS", (options + "verify_asan_link_order=0").c_str(), 1);
         }
         sigprocmask(SIG_SETMASK, &plan.signal_mask, nullptr);

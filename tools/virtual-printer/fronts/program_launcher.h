@@ -32,7 +32,7 @@ struct LaunchPlan {
     std::vector<std::string> argv;  // argv[0] is looked up in PATH
     std::string ttys0_slave;        // bound over /dev/ttyS0 when not empty
     std::vector<std::pair<std::string, std::string>> environment;
-    std::string preload;  // added to LD_PRELOAD when not empty
+    std::string preload;     // added to LD_PRELOAD when not empty
     sigset_t signal_mask{};  // the child's mask (the one before SignalWatch)
 };
 

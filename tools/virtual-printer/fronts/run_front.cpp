@@ -183,7 +183,8 @@ int run_on_virtual_printer(const RunOptions& options, PrinterSession& printer, s
         endpoints.pty_master = pty.master.get();
     }
 
-    const std::string control_path = options.control_path.empty() ? default_control_path() : options.control_path;
+    const std::string control_path =
+        options.control_path.empty() ? default_control_path() : options.control_path;
     UniqueFd control = listen_local(control_path, error);
     if (!control.valid()) return -1;
     RemoveOnExit remove_control(control_path);

@@ -28,9 +28,10 @@ int set_command(std::span<char* const> raw) {
         }
     }
     if (assignments.empty()) {
-        std::fputs("usage: quenda-virtual-printer set [--control PATH] KEY=VALUE...\n"
-                   "  e.g. drawer=open paper=out document=after:3 presenter=holding offline=yes\n",
-                   stderr);
+        std::fputs(
+            "usage: quenda-virtual-printer set [--control PATH] KEY=VALUE...\n"
+            "  e.g. drawer=open paper=out document=after:3 presenter=holding offline=yes\n",
+            stderr);
         return 2;
     }
     if (path.empty()) {
