@@ -15,6 +15,10 @@ constexpr Subcommand kSubcommands[] = {
      quenda::vprinter::cli::run_render},
     {"run", "run [STATE OPTIONS] [--out DIR] [--parallel] -- PROGRAM ARGS...: PROGRAM prints on /dev/ttyS0",
      quenda::vprinter::run_command},
+    {"serve",
+     "serve --sockets DIR [STATE OPTIONS] [--out DIR] [--until-hangup]: the printer on DIR/serial.sock and "
+     "DIR/parallel.sock",
+     quenda::vprinter::cli::run_serve},
     {"set", "set [--control PATH] KEY=VALUE...: change the state of the printer a run serves",
      quenda::vprinter::set_command},
 };

@@ -16,4 +16,7 @@ struct Subcommand {
 // render --out DIR [--input FILE] [KEY=VALUE ...]
 int run_render(std::span<char* const> args);
 
+// serve --sockets DIR [STATE OPTIONS] [--out DIR] [--control PATH] [--until-hangup]
+int run_serve(std::span<char* const> args);
+
 }  // namespace quenda::vprinter::cli
