@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and tests every configuration that CI
 # runs: the normal build with warnings as errors, the same under ASan+UBSan,
-# and the 32-bit (i386) build. Runs unattended (no standard input needed);
-# installing needs root on Debian, otherwise what is missing is only listed.
+# the 32-bit (i386) build, and the kernel tests: the normal and the i386
+# library in QEMU guests on the kernel's own serial and parallel drivers
+# (ctest label kernel, registered in the normal build). Runs unattended (no
+# standard input needed); installing needs root on Debian, otherwise what is
+# missing is only listed.
 #
 #   bash tools/run-all-tests.sh
 set -uo pipefail
@@ -20,6 +23,9 @@ export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 native_packages=(cmake g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libieee1284-3-dev
                  libcairo2-dev libzint-dev zbar-tools zxing-cpp-tools fonts-dejavu-core)
 i386_packages=(g++-multilib libgtest-dev:i386 libgmock-dev:i386 libieee1284-3:i386)
+# The kernel tests' emulator; the guests' kernel and busybox are fetched by
+# the tests themselves with apt-get download.
+kernel_packages=(qemu-system-x86)
 
 installed() {
     local package=$1 name=${1%%:*} arch
@@ -31,7 +37,7 @@ installed() {
 install_missing() {
     command -v dpkg-query >/dev/null || { echo "not a Debian system: install the build dependencies by hand"; return; }
     local missing=() package
-    for package in "${native_packages[@]}" "${i386_packages[@]}"; do
+    for package in "${native_packages[@]}" "${i386_packages[@]}" "${kernel_packages[@]}"; do
         installed "$package" || missing+=("$package")
     done
     ((${#missing[@]} == 0)) && { echo "all build dependencies are installed"; return; }
@@ -54,30 +60,45 @@ install_missing() {
 
 failed=()
 
-# configuration name, then cmake options. A configuration that finds no test
-# fails, and a test that hangs is stopped after --timeout seconds instead of
-# holding up the whole run.
+# A configuration that finds no test fails, and a test that hangs is stopped
+# after --timeout seconds instead of holding up the whole run.
+run_tests() {
+    ctest --test-dir "$1" -j"$jobs" --output-on-failure --no-tests=error --timeout 300 "${@:2}" </dev/null
+}
+
+# configuration name, the tests it runs (ctest options), then cmake options.
 run_configuration() {
-    local name=$1 dir=$root/build-ci/$1
-    shift
+    local name=$1 dir=$root/build-ci/$1 selection
+    read -ra selection <<<"$2"
+    shift 2
     echo
     echo "==== $name"
     if cmake -S "$root" -B "$dir" -DQUENDA_WERROR=ON "$@" &&
         cmake --build "$dir" -j"$jobs" &&
-        ctest --test-dir "$dir" -j"$jobs" --output-on-failure --no-tests=error --timeout 300 </dev/null; then
+        run_tests "$dir" "${selection[@]}"; then
         return
     fi
     failed+=("$name")
 }
 
+# The kernel tests run from the normal build, once the i386 build exists too.
+run_kernel_configuration() {
+    local started=$SECONDS
+    echo
+    echo "==== kernel"
+    run_tests "$root/build-ci/normal" -L kernel || failed+=(kernel)
+    echo "kernel configuration: $((SECONDS - started)) s"
+}
+
 install_missing
-run_configuration normal
-run_configuration sanitizers -DQUENDA_SANITIZE=ON
-run_configuration i386 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i386-linux.cmake" -DQUENDA_BUILD_VIRTUAL_PRINTER=OFF
+run_configuration normal "-LE kernel" -DQUENDA_KERNEL_TESTS=ON -DQUENDA_KERNEL_I386_BUILD="$root/build-ci/i386"
+run_configuration sanitizers "" -DQUENDA_SANITIZE=ON
+run_configuration i386 "" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i386-linux.cmake" -DQUENDA_BUILD_VIRTUAL_PRINTER=OFF
+run_kernel_configuration
 
 echo
 if ((${#failed[@]})); then
     echo "FAILED: ${failed[*]}"
     exit 1
 fi
-echo "all configurations built and passed: normal, sanitizers, i386"
+echo "all configurations built and passed: normal, sanitizers, i386, kernel"

@@ -177,10 +177,14 @@ prepare_guest() {
 # every query mode, so the drawer reads open and a document inserted; the
 # parallel reference is a printer in that state.
 reference_runs() {
+    local log=$work/reference.log
     rm -rf "$work/reference-serial" "$work/reference-parallel"
-    "$vp" run --out "$work/reference-serial" -- "$guest_build/examples/receipt" /dev/ttyS0 >/dev/null 2>&1 &&
-        "$vp" run --parallel --drawer=open --document=present --out "$work/reference-parallel" -- \
-            "$host_build/examples/receipt" /dev/parport0 >/dev/null 2>&1
+    # A control socket of their own: the other guest's references may run now.
+    "$vp" run --control "$work/reference-control.sock" --out "$work/reference-serial" -- \
+        "$guest_build/examples/receipt" /dev/ttyS0 >"$log" 2>&1 &&
+        "$vp" run --control "$work/reference-control.sock" --parallel --drawer=open --document=present \
+            --out "$work/reference-parallel" -- "$host_build/examples/receipt" /dev/parport0 >>"$log" 2>&1 ||
+        { cat "$log"; return 1; }
 }
 
 # ---- the boot ---------------------------------------------------------------------
