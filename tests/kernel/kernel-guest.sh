@@ -72,12 +72,18 @@ kernel_package() {
     apt-cache depends "$1" 2>/dev/null | awk '$1 == "Depends:" && $2 ~ /^linux-image-[0-9]/ { print $2; exit }'
 }
 
-# Downloads a package into the cache unless its candidate version is there.
+# The candidate version of each package, as "package version" lines (one
+# apt-cache call: each one reads the whole package cache).
+candidates() {
+    apt-cache policy "$@" 2>/dev/null |
+        awk '/^[^ ]/ { package = substr($1, 1, length($1) - 1) } $1 == "Candidate:" { print package, $2 }'
+}
+
+# Downloads a package into the cache unless that version is there.
 fetch_package() {
-    local package=$1 cache=$2 name=${1%%:*} arch version file
+    local package=$1 version=$2 cache=$3 name=${1%%:*} arch file
     arch=${package#*:}
     [[ $package == *:* ]] || arch=$(dpkg --print-architecture)
-    version=$(apt-cache policy "$package" 2>/dev/null | awk '$1 == "Candidate:" { print $2; exit }')
     [[ -n $version && $version != "(none)" ]] || { echo "apt knows no candidate for $package" >&2; return 1; }
     for file in "$cache/${name}_"*"_$arch.deb"; do
         [[ -f $file ]] || continue
@@ -144,8 +150,12 @@ prepare_guest() {
     [[ -n $kernel ]] || cannot_run "apt resolves no kernel package from $kernel_meta (apt-get update? i386 architecture added?)"
     abi=${kernel%%:*}
     abi=${abi#linux-image-}
-    deb_kernel=$(fetch_package "$kernel" "$packages") || cannot_run "cannot fetch $kernel"
-    deb_busybox=$(fetch_package "$busybox_package" "$packages") || cannot_run "cannot fetch $busybox_package"
+    local versions
+    versions=$(candidates "$kernel" "$busybox_package")
+    deb_kernel=$(fetch_package "$kernel" "$(awk -v p="$kernel" '$1 == p { print $2 }' <<<"$versions")" "$packages") ||
+        cannot_run "cannot fetch $kernel"
+    deb_busybox=$(fetch_package "$busybox_package" "$(awk -v p="$busybox_package" '$1 == p { print $2 }' <<<"$versions")" \
+        "$packages") || cannot_run "cannot fetch $busybox_package"
     echo "guest: $arch, kernel $abi from $(basename "$deb_kernel"), $(basename "$deb_busybox")"
 
     local extract=$work/extract root=$work/root
@@ -546,8 +556,12 @@ boot_command() {
     : >"$verdicts"
     vp=$host_build/tools/virtual-printer/quenda-virtual-printer
     [[ -x $vp ]] || { give_up_all FAIL "no virtual printer at $vp"; exit 1; }
+    local phase=$SECONDS
     prepare_guest || { give_up_all FAIL "the guest could not be prepared"; exit 1; }
+    echo "guest prepared in $((SECONDS - phase)) s"
+    phase=$SECONDS
     reference_runs || { give_up_all FAIL "the reference runs on the host failed"; exit 1; }
+    echo "reference runs on the host in $((SECONDS - phase)) s"
     : >"$verdicts"
     if ! boot; then
         local name
@@ -556,7 +570,9 @@ boot_command() {
         exit 1
     fi
     local name
+    phase=$SECONDS
     for name in "${scenarios[@]}"; do check "$name"; done
+    echo "checked in $((SECONDS - phase)) s"
     cat "$verdicts"
 }
 
