@@ -1,6 +1,7 @@
 #include "piece_sender.h"
 
 #include "quenda.h"
+#include "write_completion.h"
 
 namespace quenda {
 
@@ -8,7 +9,9 @@ bool send_pieces(const Piece* pieces, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         if (Tarv_WritePort(const_cast<char*>(pieces[i].bytes), pieces[i].count) != 0) return false;
     }
-    return true;
+    // One wait after the last piece: the operation is complete when it
+    // returns, and the line is not left idle between pieces.
+    return finish_writes() == 0;
 }
 
 bool send_pieces(std::initializer_list<Piece> pieces) { return send_pieces(pieces.begin(), pieces.size()); }

@@ -19,8 +19,9 @@ constexpr Piece piece(const char (&bytes)[N]) {
     return {bytes, N};
 }
 
-// Hands each piece, in order, to the port link as one write. Stops at the
-// first write the link refuses. True when every piece was accepted.
+// Hands each piece, in order, to the port link as one write, then waits
+// once until they are all on the line. Stops at the first write the link
+// refuses. True when every piece was accepted and went out.
 bool send_pieces(const Piece* pieces, std::size_t n);
 bool send_pieces(std::initializer_list<Piece> pieces);
 

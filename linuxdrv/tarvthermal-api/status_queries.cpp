@@ -8,6 +8,7 @@
 #include "piece_sender.h"
 #include "quenda.h"
 #include "text_length.h"
+#include "write_completion.h"
 
 namespace {
 
@@ -84,13 +85,22 @@ int meaning(const Query& query, int status) {
     }
 }
 
+// One reading of the status. The request is not waited for on its own: the
+// reply shows it arrived, and the operation's end drains the line anyway.
+int read_status() {
+    if (Tarv_PrinterState == 0) return -2;
+    return Tarv_PortStatus();
+}
+
+// The mode command is on the line (send_pieces waited for it) before the
+// first status request goes out.
 int run_query(const Query& query) {
     if (Tarv_PrinterState == 0) return 0;
     if (!quenda::send_pieces({query.mode_on})) return 0;
     int status = -2;
     for (int i = 0; i < query.readings; ++i) {
         pause_microseconds(query.waits_microseconds[i]);
-        status = static_cast<int>(Le_Status());
+        status = read_status();
     }
     // The mode is switched off whatever the reading was.
     if (!quenda::send_pieces({query.mode_off})) return 0;
@@ -114,8 +124,9 @@ bool await_document(int polls) {
 }  // namespace
 
 unsigned int Le_Status(void) {
-    if (Tarv_PrinterState == 0) return static_cast<unsigned int>(-2);
-    return static_cast<unsigned int>(Tarv_PortStatus());
+    int status = read_status();
+    if (Tarv_PrinterState != 0 && quenda::finish_writes() != 0) status = -2;
+    return static_cast<unsigned int>(status);
 }
 
 int DocumentInserted(void) { return run_query(kDocumentQuery); }
