@@ -66,7 +66,22 @@ INSTANTIATE_TEST_SUITE_P(
                                      0x00,
                                      3,
                                      {"v24Write", "v24Drain", "v24Write", "v24Read", "v24Write", "v24Read",
-                                      "v24Write", "v24Drain"}}),
+                                      "v24Write", "v24Drain"}},
+                      // The poll's last command goes out with the authentication's text.
+                      CompletionCase{"AuthenticateDocSeesTheDocument",
+                                     [] { return AuthenticateDoc(text("OK"), 40); },
+                                     0x04,
+                                     1,
+                                     {"v24Write", "v24Drain", "v24Write", "v24Read", "v24Write", "v24Write",
+                                      "v24Write", "v24Write", "v24Write", "v24Drain"}},
+                      // Each poll's last command is drained by the next poll, the
+                      // last one at the end of the call.
+                      CompletionCase{"AuthenticateDocWithoutADocument",
+                                     [] { return AuthenticateDoc(text("OK"), 40); },
+                                     0x00,
+                                     0,
+                                     {"v24Write", "v24Drain", "v24Write", "v24Read", "v24Write", "v24Write",
+                                      "v24Drain", "v24Write", "v24Read", "v24Write", "v24Drain"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A line that cannot be drained fails the operation, as a refused write does.
