@@ -3,10 +3,6 @@
 // counted where they reach the C library.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -29,9 +25,8 @@ using Sizes = std::vector<std::size_t>;
 // close that followed.
 struct Counted {
     int result = -1000;
-    Sizes writes, bursts;
-    Sizes close_writes, close_bursts;
     bool closed = false;
+    LineUse during, at_close;
 };
 
 class LineUseOverPseudoTerminal : public ::testing::Test {
@@ -42,51 +37,31 @@ protected:
         ASSERT_TRUE(pty_.ok());
     }
 
-    // Opens "/dev/ttyS0" in a child, counts the line use of `operation` and
-    // of the close right after it, and hands the counts back through a pipe.
+    // Opens "/dev/ttyS0" in a child and counts the line use of `operation`
+    // and of the close right after it.
     Counted run(const std::function<int()>& operation) {
-        int report[2];
-        EXPECT_EQ(0, pipe(report));
-        const pid_t child = quenda_ns::fork_with_ttys0(pty_.slave_path(), [&] {
-            close(report[0]);
-            if (InitializePort(const_cast<char*>("/dev/ttyS0")) != 1) return 1;
-            if (!quenda_test::count_line_use("/dev/ttyS0")) return 2;
-            const int result = operation();
-            const LineUse during = quenda_test::line_use();
-            quenda_test::count_line_use("/dev/ttyS0");
-            const int closed = ClosePort();
-            const LineUse at_close = quenda_test::line_use();
-            std::string out = std::to_string(result) + " " + std::to_string(closed);
-            for (const Sizes* sizes : {&during.writes, &during.bursts, &at_close.writes, &at_close.bursts}) {
-                out += " " + std::to_string(sizes->size());
-                for (std::size_t n : *sizes) out += " " + std::to_string(n);
-            }
-            return write(report[1], out.data(), out.size()) == static_cast<ssize_t>(out.size()) ? 0 : 3;
-        });
-        close(report[1]);
-        std::string in;
-        char buffer[256];
-        for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) != 0;) {
-            if (n > 0) in.append(buffer, static_cast<std::size_t>(n));
-            if (n < 0 && errno != EINTR) break;
-        }
-        close(report[0]);
-        const int status = quenda_ns::wait_for_child(child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child wait status " << status;
-        return parse(in);
-    }
-
-    static Counted parse(const std::string& text) {
+        std::string report, why;
+        const bool ran = quenda_test::run_reporting_child(
+            pty_.slave_path(),
+            [&operation](std::ostream& out) {
+                if (InitializePort(const_cast<char*>("/dev/ttyS0")) != 1) return 1;
+                if (!quenda_test::count_line_use("/dev/ttyS0")) return 2;
+                const int result = operation();
+                const LineUse during = quenda_test::line_use();
+                quenda_test::count_line_use("/dev/ttyS0");
+                const int closed = ClosePort();
+                out << result << ' ' << closed;
+                quenda_test::put_line_use(out, during);
+                quenda_test::put_line_use(out, quenda_test::line_use());
+                return 0;
+            },
+            report, why);
+        EXPECT_TRUE(ran) << why;
         Counted c;
-        std::istringstream in(text);
+        std::istringstream in(report);
         int closed = 0;
-        if (!(in >> c.result >> closed)) return c;
-        c.closed = closed == 1;
-        for (Sizes* sizes : {&c.writes, &c.bursts, &c.close_writes, &c.close_bursts}) {
-            std::size_t count = 0, n = 0;
-            in >> count;
-            for (std::size_t i = 0; i < count && in >> n; ++i) sizes->push_back(n);
-        }
+        if (in >> c.result >> closed) c.closed = closed == 1;
+        EXPECT_TRUE(get_line_use(in, c.during) && get_line_use(in, c.at_close)) << report;
         return c;
     }
 
@@ -97,8 +72,8 @@ TEST_F(LineUseOverPseudoTerminal, FormatTxMakesItsThirteenWritesAndOneDrain) {
     const Counted c = run([] { return FormatTX(const_cast<char*>("Hi\n"), 1, 0, 0, 0, 0); });
     EXPECT_EQ(1, c.result);
     // Every piece is its own write, as before; the one wait comes after the last.
-    EXPECT_EQ((Sizes{3, 1, 2, 3, 3, 2, 3, 3, 1, 2, 3, 3, 2}), c.writes);
-    EXPECT_EQ(Sizes{31}, c.bursts);
+    EXPECT_EQ((Sizes{3, 1, 2, 3, 3, 2, 3, 3, 1, 2, 3, 3, 2}), c.during.writes);
+    EXPECT_EQ(Sizes{31}, c.during.bursts);
     EXPECT_EQ("1B 57 00 12 1B 35 1B 2D 00 1B 57 00 1B 46 48 69 0A 1B 57 00 12 1B 35 1B 2D 00 1B 57 00 1B 46",
               hex(pty_.read_exactly(31)));
 }
@@ -111,9 +86,9 @@ TEST_F(LineUseOverPseudoTerminal, AQueryDrainsItsModeCommandBeforeTheStatusReque
         return ReadDrawerStatus();
     });
     EXPECT_EQ(1, c.result);
-    EXPECT_EQ((Sizes{3, 2, 3}), c.writes);
+    EXPECT_EQ((Sizes{3, 2, 3}), c.during.writes);
     // 1B 62 01 alone, then the request and 1B 62 00 at the end of the call.
-    EXPECT_EQ((Sizes{3, 5}), c.bursts);
+    EXPECT_EQ((Sizes{3, 5}), c.during.bursts);
     EXPECT_EQ("1B 62 01 05 00 1B 62 00", hex(pty_.read_exactly(8)));
 }
 
@@ -124,8 +99,8 @@ TEST_F(LineUseOverPseudoTerminal, CloseRightAfterAnOperationDrainsOnceAndLosesNo
     const Counted c = run([&text] { return TarvosaTX(const_cast<char*>(text.c_str())); });
     EXPECT_EQ(1, c.result);
     EXPECT_TRUE(c.closed);
-    EXPECT_EQ(Sizes{}, c.close_writes);
-    EXPECT_EQ(Sizes{0}, c.close_bursts);  // nothing left undrained, and drained once more
+    EXPECT_EQ(Sizes{}, c.at_close.writes);
+    EXPECT_EQ(Sizes{0}, c.at_close.bursts);  // nothing left undrained, and drained once more
     EXPECT_EQ(text, pty_.read_exactly(text.size()));
 }
 

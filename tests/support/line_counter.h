@@ -7,6 +7,8 @@
 #define QUENDA_TESTS_LINE_COUNTER_H
 
 #include <cstddef>
+#include <functional>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,17 @@ bool count_line_use(const std::string& path);
 
 // What was counted since count_line_use.
 const LineUse& line_use();
+
+// A LineUse as text and back, to hand it from a child process to its parent.
+void put_line_use(std::ostream& out, const LineUse& use);
+bool get_line_use(std::istream& in, LineUse& use);
+
+// Runs `body` in a child that sees `slave_path` as "/dev/ttyS0" (see
+// ttys0_namespace.h) and gives back what the body wrote to its stream. True
+// when the child exited with status 0 (body's result); otherwise `why` says
+// what happened.
+bool run_reporting_child(const std::string& slave_path, const std::function<int(std::ostream&)>& body,
+                         std::string& report, std::string& why);
 
 }  // namespace quenda_test
 
