@@ -93,8 +93,9 @@ check_not_run() {
     not_run_total=$((not_run_total + count))
     local reasons
     reasons=$(awk '/: Skipped$/ { if ((getline line) > 0) print line }' "$junit" |
-        sed 's/&lt;/</g; s/&gt;/>/g; s/&quot;/"/g; s/&apos;/'"'"'/g; s/&amp;/\&/g' | sort | uniq -c)
-    [[ -n $reasons ]] && printf '%s\n' "$reasons" | sed 's/^/    skipped because: /'
+        sed 's/&lt;/</g; s/&gt;/>/g; s/&quot;/"/g; s/&apos;/'"'"'/g; s/&amp;/\&/g' | sort | uniq -c |
+        sed -E 's/^ *([0-9]+) /    \1 skipped: /')
+    [[ -n $reasons ]] && printf '%s\n' "$reasons"
     if [[ ${CI:-} == true ]]; then
         echo "$name: $count tests did not run; under CI=true a test that cannot run fails the run (see above why)"
         return 1
