@@ -111,13 +111,16 @@ run_configuration() {
     shift
     echo
     echo "==== $name"
-    if cmake -S "$root" -B "$dir" -DQUENDA_WERROR=ON "$@" &&
-        cmake --build "$dir" -j"$jobs" &&
+    if cmake -S "$root" -B "$dir" -DQUENDA_WERROR=ON "$@" && cmake --build "$dir" -j"$jobs"; then
+        local ok=true
         ctest --test-dir "$dir" -j"$jobs" --output-on-failure --no-tests=error --timeout 300 \
-            --output-junit "$dir/ctest-junit.xml" </dev/null | tee "$dir/ctest-output.txt" &&
-        check_not_run "$name" "$dir/ctest-output.txt" "$dir/ctest-junit.xml"; then
-        passed+=("$name")
-        return
+            --output-junit "$dir/ctest-junit.xml" </dev/null | tee "$dir/ctest-output.txt" || ok=false
+        # Counted even when a test failed.
+        check_not_run "$name" "$dir/ctest-output.txt" "$dir/ctest-junit.xml" || ok=false
+        if $ok; then
+            passed+=("$name")
+            return
+        fi
     fi
     failed+=("$name")
 }
