@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core_session.h"
+#include "earlier_output.h"
 #include "local_socket.h"
 #include "program_launcher.h"
 #include "socket_front.h"
@@ -139,6 +140,10 @@ int run_serve(std::span<char* const> args) {
     BoundSocket control(
         options.control_path.empty() ? options.sockets_dir + "/control.sock" : options.control_path, &error);
     if (!control.valid()) return fail(error);
+    // The folder holds this printer's pages only, as after a run.
+    if (!remove_earlier_output(options.out_dir, &error))
+        std::fprintf(stderr, "quenda-virtual-printer serve: %s; the new pages join what is there\n",
+                     error.c_str());
     UniqueFd serial_capture, parallel_capture;
     if (!open_capture(options.out_dir, "serial-bytes.bin", &serial_capture, &error) ||
         !open_capture(options.out_dir, "parallel-bytes.bin", &parallel_capture, &error))
