@@ -15,8 +15,8 @@
 #include "earlier_output.h"
 #include "local_socket.h"
 #include "program_launcher.h"
+#include "serve_command.h"
 #include "socket_front.h"
-#include "subcommands.h"
 
 namespace quenda::vprinter::cli {
 namespace {
@@ -119,7 +119,7 @@ int fail(const std::string& error) {
 
 }  // namespace
 
-int run_serve(std::span<char* const> args) {
+int serve_command(std::span<char* const> args) {
     ServeOptions options;
     std::string error;
     if (!parse(args, &options, &error)) {
