@@ -19,18 +19,21 @@ host_sync() {
     read -r reply
 }
 
-# One program of a scenario; its exit status goes to the host.
+uptime_cs() { read -r up _ </proc/uptime; echo "${up%.*}${up#*.}"; }
+
+# One program of a scenario; its exit status and how long it ran go to the host.
 step() {
-    local name=$1
+    local name=$1 started status
     shift
+    started=$(uptime_cs)
     "$@"
-    echo "@@ exit $name $? $*"
+    status=$?
+    echo "@@ exit $name $status $*"
+    echo "@@ result took $name $((($(uptime_cs) - started) * 10)) $*"
 }
 
 scenario() { host_sync begin "$1"; }
 scenario_end() { host_sync end "$1"; }
-
-uptime_cs() { read -r up _ </proc/uptime; echo "${up%.*}${up#*.}"; }
 
 scenario serial-rates
 step serial-rates guest_scenarios open-close

@@ -442,11 +442,19 @@ check_serial-rates() {
     echo "UART programmed: $rates"
 }
 
-check_serial-receipt() { steps_passed serial-receipt && same_as_reference serial-receipt serial "$work/reference-serial"; }
+# How long a scenario's programs ran in the guest, in ms.
+took_ms() { awk -v n="$1" '$1 == "result" && $2 == "took" && $3 == n { t += $4 } END { print t + 0 }' "$results"; }
 
-check_parallel-receipt() {
-    steps_passed parallel-receipt && same_as_reference parallel-receipt parallel "$work/reference-parallel"
+# A receipt's scenario: its bytes drawn as under `run`, and how long it ran.
+receipt_matches() {
+    local name=$1 link=$2 what
+    steps_passed "$name" || return 1
+    what=$(same_as_reference "$name" "$link" "$work/reference-$link") || { echo "$what"; return 1; }
+    echo "$what; the receipt ran $(took_ms "$name") ms in the guest"
 }
+
+check_serial-receipt() { receipt_matches serial-receipt serial; }
+check_parallel-receipt() { receipt_matches parallel-receipt parallel; }
 
 # The printer's state the host set, and what the library decoded from the
 # printer's reply over the UART.
