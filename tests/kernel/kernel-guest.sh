@@ -234,7 +234,7 @@ hex() { printf '0x%02x' "$1"; }
 # The UART's modem control register: loopback with DTR (DSR on the other side)
 # or RTS (CTS) cleared holds that line low for the guest.
 mcr=0x3fc loop_bit=0x10
-held_line= held_bit=0 held_at=0 release_at=0 xon_at=0 xoff_size=0 xoff_sent=0
+held_line= held_bit=0 held_at=0 release_at=0 xon_at=0 xoff_size=0 xoff_sent=0 scenario=
 
 hold_line() {
     local line=${1%%-*} before written
@@ -245,7 +245,7 @@ hold_line() {
     monitor_read_port $mcr >/dev/null
     held_line=$line held_at=$(now_ms)
     release_at=$([[ $1 == *for-good ]] && echo 0 || echo $((held_at + hold_ms)))
-    echo "hold $line mcr-before=$before mcr-written=$written" >>"$results"
+    echo "hold $line mcr-before=$before mcr-written=$written scenario=$scenario" >>"$results"
 }
 
 release_line() {
@@ -258,7 +258,7 @@ release_line() {
         monitor_read_port $mcr >/dev/null
     fi
     released=$(now_ms)
-    echo "release $held_line held-ms=$((released - held_at)) mcr-at-release=$current" >>"$results"
+    echo "release $held_line held-ms=$((released - held_at)) mcr-at-release=$current scenario=$scenario" >>"$results"
     held_line= release_at=0
 }
 
@@ -275,7 +275,7 @@ xon() {
     local size now
     size=$(size_of "$serial_bytes") now=$(now_ms)
     send_flow xon
-    echo "xoff held-ms=$((now - xoff_sent)) bytes-during-hold=$((size - xoff_size))" >>"$results"
+    echo "xoff held-ms=$((now - xoff_sent)) bytes-during-hold=$((size - xoff_size)) scenario=$scenario" >>"$results"
     xon_at=0
 }
 
@@ -283,6 +283,7 @@ on_sync() {
     local what=$1
     case $what in
         begin\ * | end\ *)
+            scenario=${what#* }
             settle
             echo "$what serial=$(size_of "$serial_bytes") parallel=$(size_of "$parallel_bytes") trace=$(lines_of "$trace")" >>"$marks"
             ;;
@@ -481,10 +482,11 @@ line_held() {
     steps_passed "$name" || return 1
     waited=$(result_field "result line-wait model=$model held=$line " waited-ms)
     seen=$(result_field "result line-wait model=$model held=$line " seen-low-after-ms)
-    held=$(awk -v l="$line" '$1 == "release" && $2 == l' "$results" | head -1 | tr ' ' '\n' | sed -n 's/^held-ms=//p')
+    held=$(grep -m1 "^release $line .* scenario=$name\$" "$results" | tr ' ' '\n' | sed -n 's/^held-ms=//p')
     [[ -n $waited && -n $held ]] || { echo "no measurement"; return 1; }
     ((seen >= 0)) || { echo "the guest never saw ${line^^} low"; return 1; }
-    ((waited >= hold_ms - 500 && waited <= held + 250)) ||
+    # The library polls every 100 ms; the rest is room for a slow emulation.
+    ((waited >= hold_ms - 500 && waited <= held + 400)) ||
         { echo "waited ${waited} ms, host held ${line^^} low ${held} ms"; return 1; }
     echo "host held ${line^^} low ${held} ms; guest saw it low after ${seen} ms and waited ${waited} ms"
 }
@@ -515,7 +517,7 @@ check_wait-for-good-sigterm() {
     [[ $(result_field "result wait-for-good-sigterm" waiting) == yes ]] || { echo "the program never waited"; return 1; }
     [[ $status == 99 ]] || { echo "exit status $status after SIGTERM, not 99"; return 1; }
     echo "SIGTERM ended the wait with status 99 after $((ended * 10)) ms; the port opened again;" \
-        "the UART's MCR at release: $(awk '$1 == "release" && $2 == "dsr"' "$results" | tail -1 | sed 's/.*mcr-at-release=//')"
+        "the UART's MCR at release: $(grep -m1 "^release dsr .* scenario=wait-for-good-sigterm\$" "$results" | tr ' ' '\n' | sed -n 's/^mcr-at-release=//p')"
 }
 
 check_xoff-holds-write() {
