@@ -13,8 +13,8 @@
 #include "console_session.h"
 #include "console_texts.h"
 #include "printer_responder.h"
+#include "programs.h"
 #include "pseudo_terminal.h"
-#include "scratch_directory.h"
 #include "ttys0_namespace.h"
 
 namespace {

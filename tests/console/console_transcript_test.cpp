@@ -8,7 +8,7 @@
 
 #include "console_session.h"
 #include "console_texts.h"
-#include "scratch_directory.h"
+#include "programs.h"
 
 namespace {
 
@@ -131,7 +131,7 @@ TEST_P(ConsoleOptionWithoutPort, ShowsItsPromptsAndTheLibrarysAnswer) {
     ScratchDirectory files;
     ASSERT_TRUE(files.ok());
     files.write("hello.txt", "Hello\n");
-    ConsoleRun run = run_console(replace_dir(GetParam().input, files.dir()));
+    ConsoleRun run = run_console(replace_dir(GetParam().input, files.path()));
     EXPECT_EQ(expected_menu() + GetParam().expected + expected_menu(), run.output);
     EXPECT_TRUE(exited_with(run.status, 0)) << run.status;
 }

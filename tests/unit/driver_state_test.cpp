@@ -6,22 +6,22 @@
 #include <csignal>
 #include <functional>
 
+#include "c_text.h"
 #include "driver_fixture.h"
 
 namespace {
 
+using quenda_test::c_text;
 using quenda_test::default_dispositions;
 using quenda_test::DriverTest;
 using Calls = std::vector<std::string>;
-
-char* name(const char* text) { return const_cast<char*>(text); }
 
 bool no_link_calls() { return fake::v24().calls.empty() && fake::ieee1284().calls.empty(); }
 
 // ---- Open and close ------------------------------------------------------------
 
 TEST_F(DriverTest, SuccessfulOpenMarksTheDriverOpenAndSendsNothing) {
-    EXPECT_EQ(1, IniciaPorta(name("/dev/ttyS0")));
+    EXPECT_EQ(1, IniciaPorta(c_text("/dev/ttyS0")));
     EXPECT_EQ(1, Tarv_PrinterState);
     EXPECT_EQ(Calls{}, fake::v24().written);
     EXPECT_EQ(1, FechaPorta());
@@ -39,7 +39,7 @@ class RefusedOpenTest : public DriverTest, public ::testing::WithParamInterface<
 // Every reason the link gives becomes 0, and the driver stays closed.
 TEST_P(RefusedOpenTest, LeavesTheDriverClosed) {
     GetParam().script();
-    EXPECT_EQ(0, IniciaPorta(name(GetParam().name)));
+    EXPECT_EQ(0, IniciaPorta(c_text(GetParam().name)));
     EXPECT_EQ(0, Tarv_PrinterState);
     EXPECT_EQ(0, ClosePort());
     EXPECT_TRUE(default_dispositions());
@@ -78,10 +78,10 @@ TEST_F(DriverTest, FailedCloseKeepsTheDriverOpenForAnotherTry) {
 // ---- A second open while a port is open --------------------------------------------
 
 TEST_F(DriverTest, ReopenWithABadNameClosesTheFirstPortAndLeavesTheDriverClosed) {
-    ASSERT_EQ(1, InitializePort(name("/dev/ttyS0")));
+    ASSERT_EQ(1, InitializePort(c_text("/dev/ttyS0")));
     fake::v24().calls.clear();
     fake::v24().open_fails = true;  // "/DEV/TTYS0" is a serial name that no device has
-    EXPECT_EQ(0, InitializePort(name("/DEV/TTYS0")));
+    EXPECT_EQ(0, InitializePort(c_text("/DEV/TTYS0")));
     EXPECT_EQ((Calls{"v24FlushRxQueue", "v24FlushTxQueue", "v24ClosePort", "v24OpenPort"}),
               fake::v24().calls);
     EXPECT_EQ(0, fake::v24().open_handles);
@@ -89,17 +89,17 @@ TEST_F(DriverTest, ReopenWithABadNameClosesTheFirstPortAndLeavesTheDriverClosed)
     EXPECT_EQ(nullptr, Tarv_SerPort);
     EXPECT_TRUE(default_dispositions());
     fake::v24().calls.clear();
-    EXPECT_EQ(0, FormatTX(name("text"), 0, 0, 0, 0, 0));  // no write to a null or freed handle
+    EXPECT_EQ(0, FormatTX(c_text("text"), 0, 0, 0, 0, 0));  // no write to a null or freed handle
     EXPECT_EQ(0, ClosePort());
     EXPECT_EQ(0, ConfigPrinterModel(1));
     EXPECT_EQ(Calls{}, fake::v24().calls);
 }
 
 TEST_F(DriverTest, ReopenThatCannotCloseTheFirstPortFailsAndKeepsItUsable) {
-    ASSERT_EQ(1, InitializePort(name("/dev/parport0")));
+    ASSERT_EQ(1, InitializePort(c_text("/dev/parport0")));
     fake::ieee1284().close_result = E1284_SYS;
     fake::ieee1284().calls.clear();
-    EXPECT_EQ(0, InitializePort(name("/dev/ttyS0")));
+    EXPECT_EQ(0, InitializePort(c_text("/dev/ttyS0")));
     EXPECT_EQ(1, Tarv_PrinterState);
     EXPECT_EQ(0, Tarv_PortType);
     EXPECT_EQ(Calls{}, fake::v24().calls);
@@ -111,8 +111,8 @@ TEST_F(DriverTest, ReopenThatCannotCloseTheFirstPortFailsAndKeepsItUsable) {
 }
 
 TEST_F(DriverTest, ReopenWithAGoodNameSwitchesPorts) {
-    ASSERT_EQ(1, InitializePort(name("/dev/ttyS0")));
-    EXPECT_EQ(1, InitializePort(name("/dev/parport0")));
+    ASSERT_EQ(1, InitializePort(c_text("/dev/ttyS0")));
+    EXPECT_EQ(1, InitializePort(c_text("/dev/parport0")));
     EXPECT_EQ(1, Tarv_PrinterState);
     EXPECT_EQ(0, Tarv_PortType);
     EXPECT_EQ(0, fake::v24().open_handles);
@@ -147,7 +147,7 @@ TEST_P(SwitchSettingTest, SurvivesClosingAndReopening) {
     ASSERT_EQ(1, GetParam().set(1));
     ASSERT_EQ(1, ClosePort());
     EXPECT_EQ(1, *GetParam().stored);
-    ASSERT_EQ(1, InitializePort(name("/dev/parport0")));
+    ASSERT_EQ(1, InitializePort(c_text("/dev/parport0")));
     EXPECT_EQ(1, *GetParam().stored);
 }
 
@@ -165,7 +165,7 @@ TEST_F(DriverTest, OpenAndCloseLeaveEverySettingAlone) {
     open_serial();
     ConfigPrinterModel(1);
     ClosePort();
-    EXPECT_EQ(1, InitializePort(name("/dev/ttyS1")));
+    EXPECT_EQ(1, InitializePort(c_text("/dev/ttyS1")));
     EXPECT_EQ(2, Tarv_BarWidth);
     EXPECT_EQ(1, Tarv_PrinterModel);
     EXPECT_EQ(V24_B38400, Tarv_SerBaudRate);
@@ -177,7 +177,7 @@ TEST_F(DriverTest, BaudRateWhileOpenHasNoEffect) {
     SetSerialBaudRate(19200);
     EXPECT_EQ(V24_B9600, Tarv_SerBaudRate);
     ASSERT_EQ(1, ClosePort());
-    ASSERT_EQ(1, InitializePort(name("/dev/ttyS0")));
+    ASSERT_EQ(1, InitializePort(c_text("/dev/ttyS0")));
     EXPECT_EQ(V24_B9600, fake::v24().baudrate);
 }
 
@@ -185,19 +185,19 @@ TEST_F(DriverTest, BaudRateWhileClosedTakesEffectAtTheNextOpen) {
     open_serial();
     ASSERT_EQ(1, ClosePort());
     SetSerialBaudRate(19200);
-    ASSERT_EQ(1, InitializePort(name("/dev/ttyS0")));
+    ASSERT_EQ(1, InitializePort(c_text("/dev/ttyS0")));
     EXPECT_EQ(V24_B19200, fake::v24().baudrate);
 }
 
 TEST_F(DriverTest, UnsupportedBaudRatesKeepTheStoredOne) {
     ConfiguraTaxaSerial(14400);
     ConfiguraTaxaSerial(0);
-    ASSERT_EQ(1, InitializePort(name("/dev/ttyS0")));
+    ASSERT_EQ(1, InitializePort(c_text("/dev/ttyS0")));
     EXPECT_EQ(V24_B9600, fake::v24().baudrate);
     ASSERT_EQ(1, ClosePort());
     SetSerialBaudRate(4800);
     SetSerialBaudRate(1800);
-    ASSERT_EQ(1, InitializePort(name("/dev/ttyS0")));
+    ASSERT_EQ(1, InitializePort(c_text("/dev/ttyS0")));
     EXPECT_EQ(V24_B4800, fake::v24().baudrate);
 }
 
@@ -215,10 +215,10 @@ Snapshot snapshot() {
 }
 
 const std::function<int()> kReservedCalls[] = {
-    [] { return ImprimeBitmap(name("/nonexistent/file.bmp"), 0); },
+    [] { return ImprimeBitmap(c_text("/nonexistent/file.bmp"), 0); },
     [] { return PrintBitmap(nullptr, -5); },
     [] { return ImprimeBmpEspecial(nullptr, 2, 3, 90); },
-    [] { return PrintBmpSpecial(name("/nonexistent"), INT_MIN, INT_MAX, -1); },
+    [] { return PrintBmpSpecial(c_text("/nonexistent"), INT_MIN, INT_MAX, -1); },
     [] { return AjustaLarguraPapel(-1); },
     [] { return SetPaperWidth(80); },
     [] { return SelecionaQualidadeImpressao(3); },
@@ -258,11 +258,12 @@ int void_result(void (*f)(unsigned int), unsigned int value) {
 // Run in each starting state below, both names must give the same result and
 // leave the same state and link calls behind.
 const TwinCase kTwinCases[] = {
-    {"OpenSerial", [] { return IniciaPorta(name("/dev/ttyS0")); },
-     [] { return InitializePort(name("/dev/ttyS0")); }},
-    {"OpenParallel", [] { return IniciaPorta(name("/dev/parport0")); },
-     [] { return InitializePort(name("/dev/parport0")); }},
-    {"OpenRefused", [] { return IniciaPorta(name("COM1")); }, [] { return InitializePort(name("COM1")); }},
+    {"OpenSerial", [] { return IniciaPorta(c_text("/dev/ttyS0")); },
+     [] { return InitializePort(c_text("/dev/ttyS0")); }},
+    {"OpenParallel", [] { return IniciaPorta(c_text("/dev/parport0")); },
+     [] { return InitializePort(c_text("/dev/parport0")); }},
+    {"OpenRefused", [] { return IniciaPorta(c_text("COM1")); },
+     [] { return InitializePort(c_text("COM1")); }},
     {"Close", [] { return FechaPorta(); }, [] { return ClosePort(); }},
     {"ModelOne", [] { return ConfiguraModeloImpressora(1); }, [] { return ConfigPrinterModel(1); }},
     {"ModelBad", [] { return ConfiguraModeloImpressora(-1); }, [] { return ConfigPrinterModel(-1); }},
@@ -273,8 +274,8 @@ const TwinCase kTwinCases[] = {
     {"BaudBad", [] { return void_result(ConfiguraTaxaSerial, 300); },
      [] { return void_result(SetSerialBaudRate, 300); }},
     {"Bitmap", [] { return ImprimeBitmap(nullptr, 1); }, [] { return PrintBitmap(nullptr, 1); }},
-    {"BmpSpecial", [] { return ImprimeBmpEspecial(name("x"), 1, 2, 3); },
-     [] { return PrintBmpSpecial(name("x"), 1, 2, 3); }},
+    {"BmpSpecial", [] { return ImprimeBmpEspecial(c_text("x"), 1, 2, 3); },
+     [] { return PrintBmpSpecial(c_text("x"), 1, 2, 3); }},
     {"PaperWidth", [] { return AjustaLarguraPapel(58); }, [] { return SetPaperWidth(58); }},
     {"Quality", [] { return SelecionaQualidadeImpressao(2); }, [] { return SelectPrintQuality(2); }},
 };

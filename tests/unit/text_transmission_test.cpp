@@ -12,6 +12,7 @@ namespace {
 
 using quenda_test::DriverTest;
 using quenda_test::hex;
+using quenda_test::join;
 using Pieces = std::vector<std::string>;  // one hex string per write
 
 enum class Link { kSerial, kParallel };
@@ -36,15 +37,7 @@ protected:
     static bool links_untouched() { return fake::v24().calls.empty() && fake::ieee1284().calls.empty(); }
 };
 
-// The formatting prefix of letter type 1 with every style off, which is also
-// the reset sequence.
-const Pieces kPlainPrefix = {"1B 57 00", "12", "1B 35", "1B 2D 00", "1B 57 00", "1B 46"};
-
-Pieces join(std::initializer_list<Pieces> parts) {
-    Pieces out;
-    for (const Pieces& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
+const Pieces& kPlainPrefix = quenda_test::kPlainStyleWrites;
 
 // ---- FormataTX / FormatTX ------------------------------------------------------
 

@@ -14,6 +14,7 @@ namespace {
 
 using quenda_test::DriverTest;
 using quenda_test::hex;
+using quenda_test::join;
 using Pieces = std::vector<std::string>;
 
 struct SweepCase {
@@ -53,13 +54,7 @@ TEST_P(WriteFailureSweep, StopsAtTheRefusedWrite) {
     EXPECT_EQ(c.pieces, hex(written()));
 }
 
-const Pieces kReset = {"1B 57 00", "12", "1B 35", "1B 2D 00", "1B 57 00", "1B 46"};
-
-Pieces join(std::initializer_list<Pieces> parts) {
-    Pieces out;
-    for (const Pieces& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
+const Pieces& kReset = quenda_test::kPlainStyleWrites;
 
 INSTANTIATE_TEST_SUITE_P(
     AllOperations, WriteFailureSweep,

@@ -15,12 +15,12 @@
 
 namespace {
 
-using quenda_e2e::run;
-using quenda_e2e::ScratchDir;
+using quenda_test::run;
+using quenda_test::ScratchDirectory;
 
 struct PrintedReceipt {
-    ScratchDir dir;
-    quenda_e2e::Outcome outcome;
+    ScratchDirectory dir;
+    quenda_test::Outcome outcome;
     std::string out() const { return dir / "out"; }
 };
 
@@ -63,9 +63,9 @@ TEST_F(SampleReceipt, PrintsTheSameOverTheSerialAndTheParallelLink) {
         ASSERT_EQ(0, receipt->outcome.exit_status) << receipt->outcome.err;
         EXPECT_EQ("Cash drawer: closed\nDocument: authenticated\n", receipt->outcome.out);
     }
-    const std::string transcript = quenda_e2e::read_file(parallel().out() + "/transcript.txt");
+    const std::string transcript = quenda_test::read_file(parallel().out() + "/transcript.txt");
     EXPECT_NE(std::string::npos, transcript.find("MERCADO QUENDA"));
-    EXPECT_EQ(quenda_e2e::read_file(serial_->out() + "/transcript.txt"), transcript);
+    EXPECT_EQ(quenda_test::read_file(serial_->out() + "/transcript.txt"), transcript);
 }
 
 TEST_F(SampleReceipt, ItsPagesAre576DotsWide) {
@@ -92,7 +92,7 @@ struct Decoded {
 class LinearBarcode : public SampleReceipt, public ::testing::WithParamInterface<Decoded> {};
 
 TEST_P(LinearBarcode, IsReadBackByZbar) {
-    if (!quenda_e2e::on_path("zbarimg")) GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
+    if (!quenda_test::on_path("zbarimg")) GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
     ASSERT_EQ(0, parallel().outcome.exit_status) << parallel().outcome.err;
     auto decoded = run({"zbarimg", "--quiet", "-Supca.enable", "-Supce.enable", "-Sisbn10.enable",
                         parallel().out() + "/page-001.png"});
@@ -127,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(EveryOneZbarReads, LinearBarcode,
                          [](const auto& info) { return std::string(info.param.symbology); });
 
 TEST_F(SampleReceipt, ThePdf417IsReadBackByZxing) {
-    if (!quenda_e2e::on_path("ZXingReader")) GTEST_SKIP() << "ZXingReader (zxing-cpp-tools) is not installed";
+    if (!quenda_test::on_path("ZXingReader"))
+        GTEST_SKIP() << "ZXingReader (zxing-cpp-tools) is not installed";
     ASSERT_EQ(0, parallel().outcome.exit_status) << parallel().outcome.err;
     auto decoded = run({"ZXingReader", "-format", "PDF417", "-bytes", parallel().out() + "/page-001.png"});
     EXPECT_EQ("MERCADO QUENDA|0001|9,43|2026-01-05", decoded.out) << decoded.err;
