@@ -1,5 +1,4 @@
-// The console with no port open: what is typed at it against the whole of
-// what it shows, and how it ends.
+// The console with no port open, against the whole of what it shows.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>

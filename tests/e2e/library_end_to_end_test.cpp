@@ -1,7 +1,4 @@
-// The shared library as a program sees it: only the public header, linked
-// against libquenda.so with the real serial layer and the real libieee1284.
-// Each case runs in a child process, because the library's state and its
-// signal handling belong to the whole process.
+// libquenda.so as a program sees it: the public header and the shared object only.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -53,6 +50,8 @@ bool await_byte(int fd) {
     }
 }
 
+// Each case runs in a child process, because the library's state and its
+// signal handling belong to the whole process.
 class EndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -85,7 +85,7 @@ TEST_F(OverPseudoTerminal, DrawerReplyAlreadyWaitingReadsDrawerOpen) {
     EXPECT_EQ(kOperationBase + 1, finish(child));
 }
 
-TEST_F(OverPseudoTerminal, FormatTxPutsTheWorkedExampleOnTheLine) {
+TEST_F(OverPseudoTerminal, FormatTxPutsHiInNormalLettersOnTheLineUnchanged) {
     const pid_t child =
         run([](PseudoTerminal&) { return FormatTX(const_cast<char*>("Hi\n"), 1, 0, 0, 0, 0); });
     ASSERT_GT(child, 0);

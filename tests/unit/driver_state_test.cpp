@@ -1,5 +1,4 @@
-// The driver's state: open and close, the settings, the reserved entry
-// points, and the English twins.
+// The driver's process-wide state and the operations that set it.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -226,22 +225,37 @@ const std::function<int()> kReservedCalls[] = {
     [] { return SelectDithering(7); },
 };
 
-TEST_F(DriverTest, ReservedEntryPointsDoNothingWithoutAPort) {
+enum class Start { Closed, SerialOpen, ParallelOpen };
+const char* const kStartNames[] = {"Closed", "SerialOpen", "ParallelOpen"};
+
+class StartTest : public DriverTest {
+protected:
+    void start(Start how) {
+        quenda_test::reset_library();
+        if (how == Start::SerialOpen) open_serial();
+        if (how == Start::ParallelOpen) open_parallel();
+    }
+};
+
+// Both names of each reserved entry point give 0 and touch neither the
+// state nor either link, with or without a port.
+class ReservedEntryPoints : public StartTest, public ::testing::WithParamInterface<Start> {};
+
+TEST_P(ReservedEntryPoints, GiveZeroAndSendNothing) {
+    start(GetParam());
     const Snapshot before = snapshot();
     for (const auto& call : kReservedCalls) {
         EXPECT_EQ(0, call());
         EXPECT_EQ(before, snapshot());
+        EXPECT_TRUE(written().empty());
     }
 }
 
-TEST_F(DriverTest, ReservedEntryPointsDoNothingWithAPort) {
-    open_parallel();
-    const Snapshot before = snapshot();
-    for (const auto& call : kReservedCalls) {
-        EXPECT_EQ(0, call());
-        EXPECT_EQ(before, snapshot());
-    }
-}
+INSTANTIATE_TEST_SUITE_P(EveryStart, ReservedEntryPoints,
+                         ::testing::Values(Start::Closed, Start::SerialOpen, Start::ParallelOpen),
+                         [](const auto& info) {
+                             return std::string(kStartNames[static_cast<int>(info.param)]);
+                         });
 
 // ---- English twins -----------------------------------------------------------------
 
@@ -273,28 +287,13 @@ const TwinCase kTwinCases[] = {
      [] { return void_result(SetSerialBaudRate, 57600); }},
     {"BaudBad", [] { return void_result(ConfiguraTaxaSerial, 300); },
      [] { return void_result(SetSerialBaudRate, 300); }},
-    {"Bitmap", [] { return ImprimeBitmap(nullptr, 1); }, [] { return PrintBitmap(nullptr, 1); }},
-    {"BmpSpecial", [] { return ImprimeBmpEspecial(c_text("x"), 1, 2, 3); },
-     [] { return PrintBmpSpecial(c_text("x"), 1, 2, 3); }},
-    {"PaperWidth", [] { return AjustaLarguraPapel(58); }, [] { return SetPaperWidth(58); }},
-    {"Quality", [] { return SelecionaQualidadeImpressao(2); }, [] { return SelectPrintQuality(2); }},
 };
-
-enum class Start { Closed, SerialOpen, ParallelOpen };
 
 std::string twin_case_name(const ::testing::TestParamInfo<std::tuple<TwinCase, Start>>& info) {
-    static const char* const kStarts[] = {"Closed", "SerialOpen", "ParallelOpen"};
-    return std::string(std::get<0>(info.param).name) + kStarts[static_cast<int>(std::get<1>(info.param))];
+    return std::string(std::get<0>(info.param).name) + kStartNames[static_cast<int>(std::get<1>(info.param))];
 }
 
-class TwinTest : public DriverTest, public ::testing::WithParamInterface<std::tuple<TwinCase, Start>> {
-protected:
-    void start(Start how) {
-        quenda_test::reset_library();
-        if (how == Start::SerialOpen) open_serial();
-        if (how == Start::ParallelOpen) open_parallel();
-    }
-};
+class TwinTest : public StartTest, public ::testing::WithParamInterface<std::tuple<TwinCase, Start>> {};
 
 TEST_P(TwinTest, TwinDoesWhatItsCoreDoes) {
     const auto& [c, how] = GetParam();

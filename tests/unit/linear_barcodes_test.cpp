@@ -1,5 +1,4 @@
-// The twelve linear symbologies: length, character and case rules, and the
-// terminated and counted forms on the wire.
+// The twelve linear barcode operations, as they reach the link.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -318,13 +317,13 @@ INSTANTIATE_TEST_SUITE_P(Symbologies, SymbologyTest, ::testing::ValuesIn(kSymbol
 
 using LinearBarcodeTest = DriverTest;
 
-TEST_F(LinearBarcodeTest, Ean8WorkedExample) {
+TEST_F(LinearBarcodeTest, Ean8SevenDigitsGoOutEndedByAZero) {
     open_serial();
     EXPECT_EQ(1, Print_EAN8_Barcode(const_cast<char*>("1234567")));
     EXPECT_EQ((std::vector<std::string>{"1D 6B 03", "31 32 33 34 35 36 37", "00"}), hex(written()));
 }
 
-TEST_F(LinearBarcodeTest, Code128WorkedExample) {
+TEST_F(LinearBarcodeTest, Code128GoesOutWithItsLengthFirst) {
     open_serial();
     EXPECT_EQ(1, ImprimeCodigoBarrasCODE128(const_cast<char*>("ABC")));
     EXPECT_EQ((std::vector<std::string>{"1D 6B 49", "03", "41 42 43"}), hex(written()));

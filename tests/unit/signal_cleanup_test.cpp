@@ -1,6 +1,4 @@
-// The SIGINT/SIGTERM clean-up. Each case runs in a death-test child; an exit
-// handler in the child prints what the fakes were asked to release after the
-// signal, so the parent sees both the exit status and the release calls.
+// The SIGINT/SIGTERM clean-up, each case in a death-test child.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -18,7 +16,9 @@ using quenda_test::c_text;
 using quenda_test::DriverTest;
 using Calls = std::vector<std::string>;
 
-// Where the calls made after the signal begin, in each fake's log.
+// An exit handler in the child prints what the fakes were asked to release
+// after the signal, so that the parent sees both the exit status and the
+// release calls. Where the calls made after the signal begin, in each fake's log.
 std::size_t g_v24_mark = 0;
 std::size_t g_ieee_mark = 0;
 

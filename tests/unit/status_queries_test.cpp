@@ -1,5 +1,4 @@
-// The status read, the document, drawer and presenter queries, the document
-// authentication and the wait for the end of printing.
+// The status queries and the operations that poll the printer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -295,7 +294,7 @@ TEST_F(QueryTest, AuthenticationPollsOncePer20Milliseconds) {
     }
 }
 
-TEST_F(QueryTest, AuthenticationWorkedExampleOnTheParallelLink) {
+TEST_F(QueryTest, AuthenticationOnTheParallelLinkReadsTheLinesInEachPoll) {
     // No end-of-job marker, whatever the waiting switch says.
     for (bool waiting : {false, true}) {
         SCOPED_TRACE(waiting);

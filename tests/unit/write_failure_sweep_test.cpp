@@ -1,7 +1,4 @@
-// For every text, query and paper operation, each of its writes in turn is
-// refused: the result is 0, the pieces before the refused one went out and
-// nothing after it. With no refusal, every piece goes out and the operation
-// succeeds. The barcode operations sweep theirs beside their other tests.
+// Each write of the text, query and paper operations refused in turn (barcodes sweep theirs in place).
 #include <gtest/gtest.h>
 
 #include <ostream>

@@ -1,6 +1,4 @@
-// The sample application through the unchanged libquenda on the virtual
-// printer: the same receipt over either link, pages 576 dots wide, and every
-// barcode on them read back by a decoder that is not ours.
+// The sample receipt through the unchanged libquenda on the virtual printer.
 #include <gtest/gtest.h>
 
 #include <cairo.h>

@@ -1,7 +1,4 @@
-// The library's own output, captured through the recording fakes of its two
-// links, fed to the virtual printer: what the printer makes of every
-// operation, and the library's queries answering what the printer's state
-// says, over either link.
+// The library's own output, through the recording fakes, on the virtual printer.
 #include <gtest/gtest.h>
 
 #include <memory>

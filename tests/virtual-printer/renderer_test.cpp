@@ -1,5 +1,4 @@
-// Pictures: pages become PNGs 576 pixels wide, and the barcodes on them read
-// back with independent decoders (zbarimg, ZXingReader).
+// The pictures the renderer draws, checked by reading them back.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
