@@ -1,16 +1,15 @@
-// The fronts with a scripted printer behind them and the real libquenda in
-// the program: bytes arrive in order over either link, status requests are
-// answered, the control socket changes the state while the program runs, and
-// the program's exit status comes back.
+// The fronts, with a scripted printer behind them and the real libquenda in the program.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "control_channel.h"
 #include "local_socket.h"
@@ -232,6 +231,34 @@ TEST(Front, AProcessLeftFloodingThePortDoesNotKeepTheRunFromEnding) {
     expected.resize(printer.received.size());
     EXPECT_TRUE(printer.received == expected);
     EXPECT_EQ(dir.path() + "/out", printer.rendered_to);
+}
+
+// Takes its time over every chunk received, so that a program writing to the
+// port is done long before the printer is done reading.
+class SlowPrinter : public ScriptedPrinter {
+public:
+    void receive(const std::uint8_t* data, std::size_t count) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ScriptedPrinter::receive(data, count);
+    }
+};
+
+TEST(Front, AProgramThatWrites64KiBAndExitsAtOnceLosesNothing) {
+    if (serial_unavailable())
+        GTEST_SKIP() << "no private mount namespace here: " << quenda_ns::ttys0_namespace_unavailable();
+    ScratchDirectory dir;
+    // Numbers in order, so that a lost or repeated stretch shows.
+    std::string data;
+    for (int i = 0; data.size() < 64 * 1024; ++i) data += std::to_string(i) + ' ';
+    data.resize(64 * 1024);
+    const std::string file = dir.write("data", data);
+    SlowPrinter printer;
+    std::string error;
+    const int status = quenda::vprinter::run_on_virtual_printer(
+        options_for(dir, false, {"/bin/sh", "-c", "cat '" + file + "' > /dev/ttyS0"}), printer, &error);
+    ASSERT_EQ(0, status) << error;
+    EXPECT_EQ(data.size(), printer.received.size());
+    EXPECT_TRUE(printer.received == data);
 }
 
 TEST(Front, ARenderingFailureIsNotReportedAsSuccess) {
