@@ -4,6 +4,7 @@
 #   check_library.sh exports LIB LIST HEADER NM   exported names == LIST, all declared in HEADER
 #   check_library.sh soname  LIB SONAME READELF   the soname is SONAME
 #   check_library.sh needs   LIB NEEDED NM READELF  NEEDED is a shared dependency, not linked in
+#   check_library.sh needs-only LIB READELF NEEDED...  the shared dependencies are exactly NEEDED...
 set -euo pipefail
 
 what=$1
@@ -55,6 +56,18 @@ needs)
         echo "libieee1284 code is defined inside the library"; exit 1
     fi
     echo "$needed is a shared dependency"
+    ;;
+needs-only)
+    readelf=$3
+    shift 3
+    actual=$("$readelf" -d "$lib" | sed -n 's/.*(NEEDED).*\[\(.*\)\].*/\1/p' | sort)
+    expected=$(printf '%s\n' "$@" | sort)
+    if [[ $actual != "$expected" ]]; then
+        echo "needs:"; echo "$actual" | sed 's/^/  /'
+        echo "expected exactly:"; echo "$expected" | sed 's/^/  /'
+        exit 1
+    fi
+    echo "needs exactly: $(echo $actual)"
     ;;
 *)
     echo "unknown check: $what" >&2; exit 2
