@@ -15,7 +15,7 @@ exports)
     list=$3 header=$4 nm=$5
     # What the linker and the sanitizers add on their own is not ours.
     actual=$("$nm" -D --defined-only "$lib" | awk '{print $NF}' |
-        grep -Ev '^(_init|_fini|__bss_start|_edata|_end|__bss_start__|_bss_end__|__end__|__odr_asan[._].*|__asan_.*|__ubsan_.*)$' |
+        grep -Ev '^(_init|_fini|__bss_start|_edata|_end|__bss_start__|_bss_end__|__end__|__odr_asan[._].*|__asan_.*|__ubsan_.*|__start___sancov_.*|__stop___sancov_.*)$' |
         sort -u)
     expected=$(grep -Ev '^[[:space:]]*(#|$)' "$list" | sort -u)
     status=0
