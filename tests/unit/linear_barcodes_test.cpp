@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "c_text.h"
 #include "driver_fixture.h"
 
 namespace {
 
 using quenda_test::bytes;
+using quenda_test::c_text;
 using quenda_test::DriverTest;
 using quenda_test::hex;
 
@@ -319,25 +321,25 @@ using LinearBarcodeTest = DriverTest;
 
 TEST_F(LinearBarcodeTest, Ean8SevenDigitsGoOutEndedByAZero) {
     open_serial();
-    EXPECT_EQ(1, Print_EAN8_Barcode(const_cast<char*>("1234567")));
+    EXPECT_EQ(1, Print_EAN8_Barcode(c_text("1234567")));
     EXPECT_EQ((std::vector<std::string>{"1D 6B 03", "31 32 33 34 35 36 37", "00"}), hex(written()));
 }
 
 TEST_F(LinearBarcodeTest, Code128GoesOutWithItsLengthFirst) {
     open_serial();
-    EXPECT_EQ(1, ImprimeCodigoBarrasCODE128(const_cast<char*>("ABC")));
+    EXPECT_EQ(1, ImprimeCodigoBarrasCODE128(c_text("ABC")));
     EXPECT_EQ((std::vector<std::string>{"1D 6B 49", "03", "41 42 43"}), hex(written()));
 }
 
 TEST_F(LinearBarcodeTest, UpcAElevenDigitsMakeFifteenBytes) {
     open_parallel();
-    EXPECT_EQ(1, ImprimeCodigoBarrasUPCA(const_cast<char*>("03600029145")));
+    EXPECT_EQ(1, ImprimeCodigoBarrasUPCA(c_text("03600029145")));
     EXPECT_EQ("1D 6B 00 30 33 36 30 30 30 32 39 31 34 35 00", hex(wire()));
 }
 
 TEST_F(LinearBarcodeTest, ControlBytesGoOutUnchangedInTheCountedForms) {
     open_serial();
-    EXPECT_EQ(1, Print_CODE93_Barcode(const_cast<char*>("A\rB\x7F")));
+    EXPECT_EQ(1, Print_CODE93_Barcode(c_text("A\rB\x7F")));
     EXPECT_EQ((std::vector<std::string>{"1D 6B 48", "04", "41 0D 42 7F"}), hex(written()));
 }
 
@@ -371,8 +373,8 @@ TEST_F(LinearBarcodeTest, LettersOfOneCaseOnlyForCode39CodabarAndPlessey) {
 
 TEST_F(LinearBarcodeTest, MixedCaseIsAcceptedWhereNoCaseCheckApplies) {
     open_serial();
-    EXPECT_EQ(1, ImprimeCodigoBarrasCODE128(const_cast<char*>("aB")));
-    EXPECT_EQ(1, ImprimeCodigoBarrasCODE93(const_cast<char*>("Ab")));
+    EXPECT_EQ(1, ImprimeCodigoBarrasCODE128(c_text("aB")));
+    EXPECT_EQ(1, ImprimeCodigoBarrasCODE93(c_text("Ab")));
 }
 
 TEST_F(LinearBarcodeTest, StoredBarWidthChangesTheBoundsFromTheNextCall) {

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "c_text.h"
 #include "driver_fixture.h"
 
 namespace {
 
+using quenda_test::c_text;
 using quenda_test::DriverTest;
 using quenda_test::hex;
 using quenda_test::join;
@@ -106,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TextTest, HiInNormalLettersIs31BytesIn13Writes) {
     prepare(Link::kSerial, true, false);
-    ASSERT_EQ(1, FormatTX(const_cast<char*>("Hi\n"), 1, 0, 0, 0, 0));
+    ASSERT_EQ(1, FormatTX(c_text("Hi\n"), 1, 0, 0, 0, 0));
     EXPECT_EQ(13u, written().size());
     EXPECT_EQ("1B 57 00 12 1B 35 1B 2D 00 1B 57 00 1B 46 48 69 0A 1B 57 00 12 1B 35 1B 2D 00 1B 57 00 1B 46",
               hex(wire()));
