@@ -225,15 +225,15 @@ const std::function<int()> kReservedCalls[] = {
     [] { return SelectDithering(7); },
 };
 
-enum class Start { Closed, SerialOpen, ParallelOpen };
+enum class Start { kClosed, kSerialOpen, kParallelOpen };
 const char* const kStartNames[] = {"Closed", "SerialOpen", "ParallelOpen"};
 
 class StartTest : public DriverTest {
 protected:
     void start(Start how) {
         quenda_test::reset_library();
-        if (how == Start::SerialOpen) open_serial();
-        if (how == Start::ParallelOpen) open_parallel();
+        if (how == Start::kSerialOpen) open_serial();
+        if (how == Start::kParallelOpen) open_parallel();
     }
 };
 
@@ -252,7 +252,7 @@ TEST_P(ReservedEntryPoints, GiveZeroAndSendNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStart, ReservedEntryPoints,
-                         ::testing::Values(Start::Closed, Start::SerialOpen, Start::ParallelOpen),
+                         ::testing::Values(Start::kClosed, Start::kSerialOpen, Start::kParallelOpen),
                          [](const auto& info) {
                              return std::string(kStartNames[static_cast<int>(info.param)]);
                          });
@@ -308,8 +308,8 @@ TEST_P(TwinTest, TwinDoesWhatItsCoreDoes) {
 
 INSTANTIATE_TEST_SUITE_P(Twins, TwinTest,
                          ::testing::Combine(::testing::ValuesIn(kTwinCases),
-                                            ::testing::Values(Start::Closed, Start::SerialOpen,
-                                                              Start::ParallelOpen)),
+                                            ::testing::Values(Start::kClosed, Start::kSerialOpen,
+                                                              Start::kParallelOpen)),
                          twin_case_name);
 
 }  // namespace

@@ -18,7 +18,7 @@ using quenda_test::hex;
 
 using TextOp = int (*)(char*);
 
-enum class Form { terminated, counted };
+enum class Form { kTerminated, kCounted };
 
 const std::string kDigitChars = "0123456789";
 const std::string kUpperChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -48,7 +48,7 @@ const Symbology kSymbologies[] = {
      kDigitChars,
      false,
      false,
-     Form::terminated},
+     Form::kTerminated},
     {"UPCE",
      ImprimeCodigoBarrasUPCE,
      Print_UPCE_Barcode,
@@ -58,7 +58,7 @@ const Symbology kSymbologies[] = {
      kDigitChars,
      false,
      false,
-     Form::terminated},
+     Form::kTerminated},
     {"EAN13",
      ImprimeCodigoBarrasEAN13,
      Print_EAN13_Barcode,
@@ -68,7 +68,7 @@ const Symbology kSymbologies[] = {
      kDigitChars,
      false,
      false,
-     Form::terminated},
+     Form::kTerminated},
     {"EAN8",
      ImprimeCodigoBarrasEAN8,
      Print_EAN8_Barcode,
@@ -78,7 +78,7 @@ const Symbology kSymbologies[] = {
      kDigitChars,
      false,
      false,
-     Form::terminated},
+     Form::kTerminated},
     {"CODE39",
      ImprimeCodigoBarrasCODE39,
      Print_CODE39_Barcode,
@@ -88,7 +88,7 @@ const Symbology kSymbologies[] = {
      kDigitChars + kUpperChars + kLowerChars + " $%+-./",
      false,
      true,
-     Form::terminated},
+     Form::kTerminated},
     {"ITF",
      ImprimeCodigoBarrasITF,
      Print_ITF_Barcode,
@@ -98,7 +98,7 @@ const Symbology kSymbologies[] = {
      kDigitChars,
      false,
      false,
-     Form::terminated},
+     Form::kTerminated},
     {"CODABAR",
      ImprimeCodigoBarrasCODABAR,
      Print_CODABAR_Barcode,
@@ -108,7 +108,7 @@ const Symbology kSymbologies[] = {
      kDigitChars + "$+-./:ABCDabcd",
      false,
      true,
-     Form::terminated},
+     Form::kTerminated},
     {"CODE93",
      ImprimeCodigoBarrasCODE93,
      Print_CODE93_Barcode,
@@ -118,7 +118,7 @@ const Symbology kSymbologies[] = {
      "",
      true,
      false,
-     Form::counted},
+     Form::kCounted},
     {"CODE128",
      ImprimeCodigoBarrasCODE128,
      Print_CODE128_Barcode,
@@ -128,7 +128,7 @@ const Symbology kSymbologies[] = {
      "",
      true,
      false,
-     Form::counted},
+     Form::kCounted},
     {"ISBN",
      ImprimeCodigoBarrasISBN,
      Print_ISBN_Barcode,
@@ -138,7 +138,7 @@ const Symbology kSymbologies[] = {
      kDigitChars + "- X",
      false,
      false,
-     Form::terminated},
+     Form::kTerminated},
     {"MSI",
      ImprimeCodigoBarrasMSI,
      Print_MSI_Barcode,
@@ -148,7 +148,7 @@ const Symbology kSymbologies[] = {
      kDigitChars,
      false,
      false,
-     Form::terminated},
+     Form::kTerminated},
     {"PLESSEY",
      ImprimeCodigoBarrasPLESSEY,
      Print_PLESSEY_Barcode,
@@ -158,7 +158,7 @@ const Symbology kSymbologies[] = {
      kDigitChars + "ABCDEFabcdef",
      false,
      true,
-     Form::terminated},
+     Form::kTerminated},
 };
 
 void PrintTo(const Symbology& s, std::ostream* os) { *os << s.name; }
@@ -178,7 +178,7 @@ std::string digits(std::size_t length) {
 // The pieces a text must go out as.
 std::vector<std::string> pieces_for(const Symbology& s, const std::string& text) {
     const std::string command = bytes({0x1D, 0x6B, s.number});
-    if (s.form == Form::counted) return {command, bytes({static_cast<int>(text.size())}), text};
+    if (s.form == Form::kCounted) return {command, bytes({static_cast<int>(text.size())}), text};
     return {command, text, bytes({0x00})};
 }
 
@@ -283,7 +283,7 @@ TEST_P(SymbologyTest, BarWidthOutsideItsRangeLiftsOnlyTheLengthBound) {
             EXPECT_EQ(-2, call(s.core, digits(20)));
         } else {
             // Longer than any bound; a counted text must still fit its length byte.
-            const std::size_t longest = s.form == Form::counted ? 255 : 1000;
+            const std::size_t longest = s.form == Form::kCounted ? 255 : 1000;
             forget_writes();
             EXPECT_EQ(1, call(s.core, digits(longest)));
             EXPECT_EQ(hex(pieces_for(s, digits(longest))), hex(written()));

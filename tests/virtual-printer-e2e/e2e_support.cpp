@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 
-namespace quenda_e2e {
+namespace quenda_test {
 
 Size png_size(const std::string& path) {
-    std::string header = quenda_test::read_file(path).substr(0, 24);
+    std::string header = read_file(path).substr(0, 24);
     if (header.size() < 24 || header.compare(1, 3, "PNG") != 0) return {};
     auto be32 = [&header](std::size_t at) {
         int value = 0;
@@ -25,4 +25,4 @@ std::vector<std::string> png_files(const std::string& dir) {
     return files;
 }
 
-}  // namespace quenda_e2e
+}  // namespace quenda_test

@@ -6,7 +6,7 @@
 
 #include "programs.h"
 
-namespace quenda_e2e {
+namespace quenda_test {
 
 // Width and height of a PNG file, from its header; {0, 0} when not a PNG.
 struct Size {
@@ -18,4 +18,4 @@ Size png_size(const std::string& path);
 // The PNG files in dir, sorted by name.
 std::vector<std::string> png_files(const std::string& dir);
 
-}  // namespace quenda_e2e
+}  // namespace quenda_test

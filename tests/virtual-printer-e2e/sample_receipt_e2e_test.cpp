@@ -68,13 +68,13 @@ TEST_F(SampleReceipt, PrintsTheSameOverTheSerialAndTheParallelLink) {
 
 TEST_F(SampleReceipt, ItsPagesAre576DotsWide) {
     ASSERT_EQ(0, parallel().outcome.exit_status) << parallel().outcome.err;
-    const auto pages = quenda_e2e::png_files(parallel().out());
+    const auto pages = quenda_test::png_files(parallel().out());
     // The receipt up to its cut, and the authenticated document.
     ASSERT_EQ((std::vector<std::string>{parallel().out() + "/document-001.png",
                                         parallel().out() + "/page-001.png"}),
               pages);
     for (const auto& page : pages) {
-        quenda_e2e::Size size = quenda_e2e::png_size(page);
+        quenda_test::Size size = quenda_test::png_size(page);
         EXPECT_EQ(576, size.width) << page;
         EXPECT_GT(size.height, 0) << page;
     }
