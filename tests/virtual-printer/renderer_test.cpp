@@ -13,6 +13,7 @@
 #include "barcode_symbol.h"
 #include "core_test_support.h"
 #include "page_renderer.h"
+#include "printer_output.h"
 #include "programs.h"
 
 namespace quenda::vprinter {
