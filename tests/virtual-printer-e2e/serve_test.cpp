@@ -11,11 +11,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "local_socket.h"
+#include "programs.h"
 
 namespace {
 
@@ -23,28 +23,16 @@ namespace fs = std::filesystem;
 using quenda::vprinter::connect_local;
 using quenda::vprinter::send_all;
 using quenda::vprinter::UniqueFd;
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using quenda_test::read_file;
 
 class ServeTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/quenda-serve-test-XXXXXX";
-        dir_ = mkdtemp(pattern);
-        sockets_ = dir_ / "sockets";
-        out_ = dir_ / "out";
-    }
+    void SetUp() override { ASSERT_TRUE(dir_.ok()); }
     void TearDown() override {
         if (pid_ > 0) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
-        fs::remove_all(dir_);
     }
 
     // Starts the printer and waits for its "serving" line; false (with what
@@ -52,17 +40,16 @@ protected:
     bool start(bool until_hangup, std::string* printed) {
         int out[2];
         if (pipe(out) != 0) return false;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            dup2(out[1], STDERR_FILENO);
-            close(out[0]);
-            close(out[1]);
-            execl(QUENDA_TEST_VIRTUAL_PRINTER, QUENDA_TEST_VIRTUAL_PRINTER, "serve", "--sockets",
-                  sockets_.c_str(), "--out", out_.c_str(),
-                  until_hangup ? "--until-hangup" : "--drawer=closed", static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        quenda_test::ProgramStart program;
+        program.argv = {QUENDA_TEST_VIRTUAL_PRINTER,
+                        "serve",
+                        "--sockets",
+                        sockets_,
+                        "--out",
+                        out_,
+                        until_hangup ? "--until-hangup" : "--drawer=closed"};
+        program.out = program.err = out[1];
+        pid_ = quenda_test::start_program(program);
         close(out[1]);
         char c;
         while (read(out[0], &c, 1) == 1) {
@@ -83,7 +70,7 @@ protected:
 
     UniqueFd connect(const char* name) {
         std::string error;
-        return connect_local((sockets_ / name).string(), &error);
+        return connect_local(sockets_ + "/" + name, &error);
     }
 
     // Up to `count` bytes the printer sends within a second.
@@ -100,23 +87,24 @@ protected:
     }
 
     int set(const std::string& assignment) {
-        const std::string command = std::string("'") + QUENDA_TEST_VIRTUAL_PRINTER + "' set --control '" +
-                                    (sockets_ / "control.sock").string() + "' " + assignment + " 2>/dev/null";
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return quenda_test::run(
+                   {QUENDA_TEST_VIRTUAL_PRINTER, "set", "--control", sockets_ + "/control.sock", assignment})
+            .exit_status;
     }
 
     // Until the capture of a link holds `size` bytes (the printer got them).
     bool captured(const char* name, std::size_t size) {
         for (int i = 0; i < 200; ++i) {
             std::error_code ec;
-            if (fs::file_size(out_ / name, ec) >= size && !ec) return true;
+            if (fs::file_size(out_ + "/" + name, ec) >= size && !ec) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return false;
     }
 
-    fs::path dir_, sockets_, out_;
+    quenda_test::ScratchDirectory dir_;
+    const std::string sockets_ = dir_ / "sockets";
+    const std::string out_ = dir_ / "out";
     pid_t pid_ = -1;
     UniqueFd output_;
 };
@@ -148,16 +136,16 @@ TEST_F(ServeTest, AnswersTheSerialLinePrintsBothLinksAndEndsWhenTheyHangUp) {
     serial.reset();
     parallel.reset();
     ASSERT_EQ(0, wait_for_exit());
-    EXPECT_EQ(request + "SERIAL\n" + request, read_file(out_ / "serial-bytes.bin"));
-    EXPECT_EQ("PARALLEL\n", read_file(out_ / "parallel-bytes.bin"));
-    const std::string transcript = read_file(out_ / "transcript.txt");
+    EXPECT_EQ(request + "SERIAL\n" + request, read_file(out_ + "/serial-bytes.bin"));
+    EXPECT_EQ("PARALLEL\n", read_file(out_ + "/parallel-bytes.bin"));
+    const std::string transcript = read_file(out_ + "/transcript.txt");
     const auto serial_text = transcript.find("text \"SERIAL\"");
     const auto parallel_text = transcript.find("text \"PARALLEL\"");
     ASSERT_NE(std::string::npos, serial_text) << transcript;
     ASSERT_NE(std::string::npos, parallel_text) << transcript;
     EXPECT_LT(serial_text, parallel_text);
-    EXPECT_TRUE(fs::exists(out_ / "page-001.png"));
-    EXPECT_FALSE(fs::exists(sockets_ / "serial.sock"));  // its sockets go with it
+    EXPECT_TRUE(fs::exists(out_ + "/page-001.png"));
+    EXPECT_FALSE(fs::exists(sockets_ + "/serial.sock"));  // its sockets go with it
 }
 
 TEST_F(ServeTest, SigtermEndsItAndTheLaterPeerOfALinkIsServedAfterTheFirst) {
@@ -173,19 +161,19 @@ TEST_F(ServeTest, SigtermEndsItAndTheLaterPeerOfALinkIsServedAfterTheFirst) {
     ASSERT_TRUE(captured("serial-bytes.bin", 13));
     kill(pid_, SIGTERM);
     ASSERT_EQ(0, wait_for_exit());
-    EXPECT_EQ("FIRST\nSECOND\n", read_file(out_ / "serial-bytes.bin"));
-    EXPECT_NE(std::string::npos, read_file(out_ / "transcript.txt").find("text \"SECOND\""));
+    EXPECT_EQ("FIRST\nSECOND\n", read_file(out_ + "/serial-bytes.bin"));
+    EXPECT_NE(std::string::npos, read_file(out_ + "/transcript.txt").find("text \"SECOND\""));
 }
 
 TEST_F(ServeTest, RefusesToReplaceAFileThatIsNotASocket) {
     fs::create_directories(sockets_);
-    std::ofstream(sockets_ / "parallel.sock") << "keep me";
+    std::ofstream(sockets_ + "/parallel.sock") << "keep me";
     std::string printed;
     EXPECT_FALSE(start(true, &printed));
     EXPECT_EQ(1, wait_for_exit());
     EXPECT_NE(std::string::npos, printed.find("parallel.sock exists and is not a socket")) << printed;
-    EXPECT_EQ("keep me", read_file(sockets_ / "parallel.sock"));
-    EXPECT_FALSE(fs::exists(sockets_ / "serial.sock"));
+    EXPECT_EQ("keep me", read_file(sockets_ + "/parallel.sock"));
+    EXPECT_FALSE(fs::exists(sockets_ + "/serial.sock"));
 }
 
 }  // namespace
