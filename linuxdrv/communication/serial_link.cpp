@@ -1,6 +1,8 @@
 // The serial link: a printer on an RS-232 port, through the ezV24-style layer.
 #include "port_holdings.h"
+#include "port_links.h"
 #include "quenda.h"
+#include "result_codes.h"
 #include "v24.h"
 
 #include <unistd.h>
@@ -11,10 +13,6 @@ int Tarv_SerBaudRate = V24_B9600;
 namespace quenda {
 
 volatile sig_atomic_t g_serial_held = 0;
-
-void release_serial_holdings() {
-    if (g_serial_held != 0) v24ClosePort(Tarv_SerPort);  // queues are not flushed
-}
 
 }  // namespace quenda
 
@@ -36,11 +34,11 @@ const BaudCode kBaudCodes[] = {
 
 // The printer's reply byte to the status request; the first rule that holds wins.
 int decode_reply(unsigned char reply) {
-    if ((reply & 0x02) != 0) return 32;
-    if ((reply & 0x08) != 0) return 9;
-    if ((reply & 0x04) != 0) return 5;
-    if ((reply & 0x01) != 0) return 24;
-    return 0;
+    if ((reply & 0x02) != 0) return quenda::kStatusPaperError;
+    if ((reply & 0x08) != 0) return quenda::kStatusSerialBit3;
+    if ((reply & 0x04) != 0) return quenda::kStatusSerialBit2;
+    if ((reply & 0x01) != 0) return quenda::kStatusSerialBit0;
+    return quenda::kStatusNothingSet;
 }
 
 // Gives back a handle that could not be made ready, leaving nothing dangling.
@@ -50,7 +48,7 @@ int abandon_open() {
     quenda::g_serial_held = 0;
     v24ClosePort(Tarv_SerPort);
     Tarv_SerPort = nullptr;
-    return -3;
+    return quenda::kLinkCannotOpen;
 }
 
 void wait_for_line(int (*read_line)(v24_port_t*, int*), int high) {
@@ -61,50 +59,56 @@ void wait_for_line(int (*read_line)(v24_port_t*, int*), int high) {
     }
 }
 
+bool serial_holds_port() { return quenda::g_serial_held != 0; }
+
+void release_serial_holdings() {
+    if (quenda::g_serial_held != 0) v24ClosePort(Tarv_SerPort);  // queues are not flushed
+}
+
 }  // namespace
 
 int Tarv_SetSerBaud(unsigned int baud) {
     for (const BaudCode& entry : kBaudCodes) {
         if (entry.bits_per_second == baud) {
             Tarv_SerBaudRate = entry.code;
-            return 0;
+            return quenda::kLinkOk;
         }
     }
-    return -2;
+    return quenda::kLinkBaudNotInTable;
 }
 
 int Tarv_OpenSerPort(char* port) {
     Tarv_SerPort = v24OpenPort(port, kOpenFlags);
-    if (Tarv_SerPort == nullptr) return -3;
+    if (Tarv_SerPort == nullptr) return quenda::kLinkCannotOpen;
     quenda::g_serial_held = 1;
     if (v24SetParameters(Tarv_SerPort, Tarv_SerBaudRate, V24_8BIT, V24_NONE) != 0) return abandon_open();
     if (v24SetTimeouts(Tarv_SerPort, kReplyTimeoutTenths) != 0) return abandon_open();
-    return 0;
+    return quenda::kLinkOk;
 }
 
 int Tarv_WriteSerPort(char* text, int size) {
-    if (size < 0) return -1;  // nothing sensible can be handed to the layer
+    if (size < 0) return quenda::kLinkFailed;  // nothing sensible can be handed to the layer
     int rc = v24Write(Tarv_SerPort, reinterpret_cast<const unsigned char*>(text), static_cast<size_t>(size));
-    return rc == -1 ? -1 : 0;
+    return rc == -1 ? quenda::kLinkFailed : quenda::kLinkOk;
 }
 
 int Tarv_PortSerStatus(void) {
     char request[2] = {0x05, 0x00};
-    if (Tarv_WriteSerPort(request, 2) != 0) return -2;
+    if (Tarv_WriteSerPort(request, 2) != quenda::kLinkOk) return quenda::kStatusUnread;
     unsigned char reply = 0;
-    if (v24Read(Tarv_SerPort, &reply, 1) != 1) return -2;
+    if (v24Read(Tarv_SerPort, &reply, 1) != 1) return quenda::kStatusUnread;
     return decode_reply(reply);
 }
 
 int Tarv_CloseSerPort(void) {
-    if (quenda::g_serial_held == 0) return 0;  // given back by an earlier close already
-    if (v24FlushRxQueue(Tarv_SerPort) != 0) return -1;
-    if (v24FlushTxQueue(Tarv_SerPort) != 0) return -1;
+    if (quenda::g_serial_held == 0) return quenda::kLinkOk;  // given back by an earlier close already
+    if (v24FlushRxQueue(Tarv_SerPort) != 0) return quenda::kLinkFailed;
+    if (v24FlushTxQueue(Tarv_SerPort) != 0) return quenda::kLinkFailed;
     // The layer frees the handle whatever close(2) reports.
     quenda::g_serial_held = 0;
     int rc = v24ClosePort(Tarv_SerPort);
     Tarv_SerPort = nullptr;
-    return rc == 0 ? 0 : -1;
+    return rc == 0 ? quenda::kLinkOk : quenda::kLinkFailed;
 }
 
 void Tarv_WaitSerPrinting(int PrinterModel) {
@@ -114,3 +118,11 @@ void Tarv_WaitSerPrinting(int PrinterModel) {
         default: break;
     }
 }
+
+namespace quenda {
+
+constexpr LinkOperations kSerialLink{Tarv_OpenSerPort,       Tarv_WriteSerPort, Tarv_PortSerStatus,
+                                     Tarv_WaitSerPrinting,   Tarv_CloseSerPort, serial_holds_port,
+                                     release_serial_holdings};
+
+}  // namespace quenda

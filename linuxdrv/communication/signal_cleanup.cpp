@@ -3,14 +3,14 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "port_holdings.h"
-#include "quenda.h"
+#include "port_links.h"
 
 namespace quenda {
 namespace {
 
 void mySignalHandler(int /*reason*/) {
-    release_held_port(Tarv_PortType);
+    const LinkOperations* link = chosen_link();
+    if (link != nullptr) link->release();
     // The normal exit path on purpose: exit handlers and buffered output of
     // the interrupted program still run.
     std::exit(kInterruptedExitStatus);

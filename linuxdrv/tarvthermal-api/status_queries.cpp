@@ -7,6 +7,7 @@
 
 #include "piece_sender.h"
 #include "quenda.h"
+#include "result_codes.h"
 #include "text_length.h"
 
 namespace {
@@ -76,24 +77,24 @@ void pause_microseconds(int microseconds) { sleep_until(after(monotonic_now(), m
 
 int meaning(const Query& query, int status) {
     switch (status) {
-        case 5:
-        case 48: return query.on_5_or_48;
-        case 24:
-        case 144: return query.on_24_or_144;
+        case quenda::kStatusSerialBit2:
+        case quenda::kStatusParallelSelectedPaperError: return query.on_5_or_48;
+        case quenda::kStatusSerialBit0:
+        case quenda::kStatusParallelSelected: return query.on_24_or_144;
         default: return query.on_other;
     }
 }
 
 int run_query(const Query& query) {
-    if (Tarv_PrinterState == 0) return 0;
-    if (!quenda::send_pieces({query.mode_on})) return 0;
-    int status = -2;
+    if (Tarv_PrinterState == 0) return quenda::kNotDone;
+    if (!quenda::send_pieces({query.mode_on})) return quenda::kNotDone;
+    int status = quenda::kStatusUnread;
     for (int i = 0; i < query.readings; ++i) {
         pause_microseconds(query.waits_microseconds[i]);
         status = static_cast<int>(Le_Status());
     }
     // The mode is switched off whatever the reading was.
-    if (!quenda::send_pieces({query.mode_off})) return 0;
+    if (!quenda::send_pieces({query.mode_off})) return quenda::kNotDone;
     return meaning(query, status);
 }
 
@@ -114,17 +115,17 @@ bool await_document(int polls) {
 }  // namespace
 
 unsigned int Le_Status(void) {
-    if (Tarv_PrinterState == 0) return static_cast<unsigned int>(-2);
+    if (Tarv_PrinterState == 0) return static_cast<unsigned int>(quenda::kStatusUnread);
     return static_cast<unsigned int>(Tarv_PortStatus());
 }
 
 int DocumentInserted(void) { return run_query(kDocumentQuery); }
 
 int AutenticaDoc(char* String, int Tempo) {
-    if (Tarv_PrinterState == 0) return 0;
+    if (Tarv_PrinterState == 0) return quenda::kNotDone;
     int length = 0;
-    if (Tempo <= 0 || !quenda::text_length(String, &length)) return -2;
-    if (!await_document(Tempo / kMillisecondsPerPoll)) return 0;
+    if (Tempo <= 0 || !quenda::text_length(String, &length)) return quenda::kOutOfRange;
+    if (!await_document(Tempo / kMillisecondsPerPoll)) return quenda::kNotDone;
     // The poll that saw the document has switched document mode off again.
     const Piece pieces[] = {
         piece(kDocumentPrintOn), {String, length}, piece(kCarriageReturn), piece(kDocumentModeOff)};
