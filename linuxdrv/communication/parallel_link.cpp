@@ -89,16 +89,22 @@ int decode_status_lines(int status) {
 
 bool parallel_holds_port() { return g_parallel_holding >= quenda::kParPortOpened; }
 
+// Marked as given back before anything is given back, so that a second
+// call finds nothing and the exported list is left empty.
 void release_parallel_holdings() {
-    int holding = g_parallel_holding;
+    const int holding = g_parallel_holding;
+    g_parallel_holding = quenda::kParNothing;
     if (holding >= quenda::kParPortClaimed) ieee1284_release(quenda::the_port());
     if (holding >= quenda::kParPortOpened) ieee1284_close(quenda::the_port());
-    if (holding >= quenda::kParListRead) ieee1284_free_ports(&Tarv_ParPorts);
+    if (holding >= quenda::kParListRead) quenda::free_port_list();
 }
 
 }  // namespace
 
 int Tarv_OpenParPort(char* port) {
+    // Called again while its port is open: that port is closed first, and
+    // kept when it cannot be, never orphaned.
+    if (parallel_holds_port() && Tarv_CloseParPort() != quenda::kLinkOk) return quenda::kLinkFailed;
     // An unfilled list must never be walked: start from an empty one.
     Tarv_ParPorts.portc = 0;
     Tarv_ParPorts.portv = nullptr;
@@ -173,7 +179,13 @@ int Tarv_CloseParPort(void) {
     if (port == nullptr) return quenda::kLinkOk;  // given back already
     g_parallel_holding = quenda::kParPortOpened;
     ieee1284_release(port);
-    if (ieee1284_close(port) != 0) return quenda::kLinkFailed;
+    // Not marked open while it closes, so that a signal meanwhile cannot
+    // close it a second time; a port that failed to close is held again.
+    g_parallel_holding = quenda::kParListRead;
+    if (ieee1284_close(port) != 0) {
+        g_parallel_holding = quenda::kParPortOpened;
+        return quenda::kLinkFailed;
+    }
     g_parallel_holding = quenda::kParNothing;
     quenda::free_port_list();
     return quenda::kLinkOk;

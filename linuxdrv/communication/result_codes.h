@@ -30,7 +30,7 @@ enum UnifiedStatus : int {
     kStatusUnread = -2,                      // no port kind, or the request or reading failed
     kStatusNothingSet = 0,                   // reply bits 0-3 clear; every line clear
     kStatusSerialBit2 = 5,                   // read like kStatusParallelSelectedPaperError
-    kStatusSerialBit3 = 9,                   //
+    kStatusSerialBit3 = 9,                   // reply bit 3, bit 1 clear
     kStatusSerialBit0 = 24,                  // read like kStatusParallelSelected
     kStatusPaperError = 32,                  // reply bit 1; NACK PERROR NFAULT without SELECT
     kStatusParallelPaperFault = 40,          // NACK PERROR, neither SELECT nor NFAULT

@@ -41,13 +41,19 @@ int decode_reply(unsigned char reply) {
     return quenda::kStatusNothingSet;
 }
 
-// Gives back a handle that could not be made ready, leaving nothing dangling.
-// The mark goes first so that a signal arriving meanwhile cannot close the
-// handle a second time.
-int abandon_open() {
+// Marks the handle as given back and returns it for closing. The marks go
+// first, so that a signal arriving meanwhile can neither close the handle a
+// second time nor leave anything pointing at a freed one.
+v24_port_t* hand_back() {
+    v24_port_t* port = Tarv_SerPort;
     quenda::g_serial_held = 0;
-    v24ClosePort(Tarv_SerPort);
     Tarv_SerPort = nullptr;
+    return port;
+}
+
+// Gives back a handle that could not be made ready, leaving nothing dangling.
+int abandon_open() {
+    v24ClosePort(hand_back());
     return quenda::kLinkCannotOpen;
 }
 
@@ -62,7 +68,7 @@ void wait_for_line(int (*read_line)(v24_port_t*, int*), int high) {
 bool serial_holds_port() { return quenda::g_serial_held != 0; }
 
 void release_serial_holdings() {
-    if (quenda::g_serial_held != 0) v24ClosePort(Tarv_SerPort);  // queues are not flushed
+    if (quenda::g_serial_held != 0) v24ClosePort(hand_back());  // queues are not flushed
 }
 
 }  // namespace
@@ -78,6 +84,9 @@ int Tarv_SetSerBaud(unsigned int baud) {
 }
 
 int Tarv_OpenSerPort(char* port) {
+    // Called again while its port is open: that port is closed first, and
+    // kept when it cannot be, never orphaned.
+    if (serial_holds_port() && Tarv_CloseSerPort() != quenda::kLinkOk) return quenda::kLinkCannotOpen;
     Tarv_SerPort = v24OpenPort(port, kOpenFlags);
     if (Tarv_SerPort == nullptr) return quenda::kLinkCannotOpen;
     quenda::g_serial_held = 1;
@@ -94,6 +103,10 @@ int Tarv_WriteSerPort(char* text, int size) {
 
 int Tarv_PortSerStatus(void) {
     char request[2] = {0x05, 0x00};
+    // A reply that came after an earlier reading gave up waiting would be
+    // taken for this request's; it is discarded, so a late reply costs that
+    // one reading only. The request and its reply alone decide the result.
+    v24FlushRxQueue(Tarv_SerPort);
     if (Tarv_WriteSerPort(request, 2) != quenda::kLinkOk) return quenda::kStatusUnread;
     unsigned char reply = 0;
     if (v24Read(Tarv_SerPort, &reply, 1) != 1) return quenda::kStatusUnread;
@@ -105,9 +118,7 @@ int Tarv_CloseSerPort(void) {
     if (v24FlushRxQueue(Tarv_SerPort) != 0) return quenda::kLinkFailed;
     if (v24FlushTxQueue(Tarv_SerPort) != 0) return quenda::kLinkFailed;
     // The layer frees the handle whatever close(2) reports.
-    quenda::g_serial_held = 0;
-    int rc = v24ClosePort(Tarv_SerPort);
-    Tarv_SerPort = nullptr;
+    int rc = v24ClosePort(hand_back());
     return rc == 0 ? quenda::kLinkOk : quenda::kLinkFailed;
 }
 
