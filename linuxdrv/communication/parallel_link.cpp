@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "held_signals.h"
 #include "port_holdings.h"
 #include "port_links.h"
 #include "quenda.h"
@@ -29,9 +30,21 @@ struct parport* held_port() {
 }
 
 void free_port_list() {
+    SignalsHeldBack held;
     ieee1284_free_ports(&Tarv_ParPorts);
     Tarv_ParPorts.portc = 0;
     Tarv_ParPorts.portv = nullptr;
+}
+
+// A call of libieee1284 that may take or give back memory.
+template <typename Call>
+int held_back(Call call) {
+    SignalsHeldBack held;
+    return call();
+}
+
+int close_the_port() {
+    return held_back([] { return ieee1284_close(the_port()); });
 }
 
 }  // namespace
@@ -60,7 +73,7 @@ void wait_while_busy() {
 int abandon_open(int code) {
     if (g_parallel_holding >= quenda::kParPortOpened) {
         g_parallel_holding = quenda::kParListRead;
-        ieee1284_close(quenda::the_port());
+        quenda::close_the_port();
     }
     // A list that find_ports did not fill is not ours to free.
     if (g_parallel_holding >= quenda::kParListRead) {
@@ -95,7 +108,7 @@ void release_parallel_holdings() {
     const int holding = g_parallel_holding;
     g_parallel_holding = quenda::kParNothing;
     if (holding >= quenda::kParPortClaimed) ieee1284_release(quenda::the_port());
-    if (holding >= quenda::kParPortOpened) ieee1284_close(quenda::the_port());
+    if (holding >= quenda::kParPortOpened) quenda::close_the_port();
     if (holding >= quenda::kParListRead) quenda::free_port_list();
 }
 
@@ -108,7 +121,7 @@ int Tarv_OpenParPort(char* port) {
     // An unfilled list must never be walked: start from an empty one.
     Tarv_ParPorts.portc = 0;
     Tarv_ParPorts.portv = nullptr;
-    int rc = ieee1284_find_ports(&Tarv_ParPorts, 0);
+    int rc = quenda::held_back([] { return ieee1284_find_ports(&Tarv_ParPorts, 0); });
     if (rc == E1284_NOMEM) return quenda::kLinkFailed;
     if (rc == E1284_NOTIMPL) return quenda::kLinkCannotOpen;
     if (rc != E1284_OK) {
@@ -129,7 +142,7 @@ int Tarv_OpenParPort(char* port) {
     if (Tarv_ParPortIndex == -1) return abandon_open(quenda::kLinkPortNotListed);
 
     int capabilities = 0;
-    rc = ieee1284_open(quenda::the_port(), 0, &capabilities);
+    rc = quenda::held_back([&capabilities] { return ieee1284_open(quenda::the_port(), 0, &capabilities); });
     if (rc == E1284_INVALIDPORT || rc == E1284_INIT) return abandon_open(quenda::kLinkCannotOpen);
     if (rc == E1284_SYS || rc == E1284_NOMEM || rc == E1284_NOTAVAIL)
         return abandon_open(quenda::kLinkFailed);
@@ -182,7 +195,7 @@ int Tarv_CloseParPort(void) {
     // Not marked open while it closes, so that a signal meanwhile cannot
     // close it a second time; a port that failed to close is held again.
     g_parallel_holding = quenda::kParListRead;
-    if (ieee1284_close(port) != 0) {
+    if (quenda::close_the_port() != 0) {
         g_parallel_holding = quenda::kParPortOpened;
         return quenda::kLinkFailed;
     }

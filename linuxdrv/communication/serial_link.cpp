@@ -1,4 +1,5 @@
 // The serial link: a printer on an RS-232 port, through the ezV24-style layer.
+#include "held_signals.h"
 #include "port_holdings.h"
 #include "port_links.h"
 #include "quenda.h"
@@ -51,9 +52,15 @@ v24_port_t* hand_back() {
     return port;
 }
 
+// Closes the handle and frees it (the layer does, whatever close(2) reports).
+int give_back_handle() {
+    quenda::SignalsHeldBack held;
+    return v24ClosePort(hand_back());
+}
+
 // Gives back a handle that could not be made ready, leaving nothing dangling.
 int abandon_open() {
-    v24ClosePort(hand_back());
+    give_back_handle();
     return quenda::kLinkCannotOpen;
 }
 
@@ -68,7 +75,7 @@ void wait_for_line(int (*read_line)(v24_port_t*, int*), int high) {
 bool serial_holds_port() { return quenda::g_serial_held != 0; }
 
 void release_serial_holdings() {
-    if (quenda::g_serial_held != 0) v24ClosePort(hand_back());  // queues are not flushed
+    if (quenda::g_serial_held != 0) give_back_handle();  // queues are not flushed
 }
 
 }  // namespace
@@ -87,7 +94,10 @@ int Tarv_OpenSerPort(char* port) {
     // Called again while its port is open: that port is closed first, and
     // kept when it cannot be, never orphaned.
     if (serial_holds_port() && Tarv_CloseSerPort() != quenda::kLinkOk) return quenda::kLinkCannotOpen;
-    Tarv_SerPort = v24OpenPort(port, kOpenFlags);
+    {
+        quenda::SignalsHeldBack held;
+        Tarv_SerPort = v24OpenPort(port, kOpenFlags);
+    }
     if (Tarv_SerPort == nullptr) return quenda::kLinkCannotOpen;
     quenda::g_serial_held = 1;
     if (v24SetParameters(Tarv_SerPort, Tarv_SerBaudRate, V24_8BIT, V24_NONE) != 0) return abandon_open();
@@ -117,8 +127,7 @@ int Tarv_CloseSerPort(void) {
     if (quenda::g_serial_held == 0) return quenda::kLinkOk;  // given back by an earlier close already
     if (v24FlushRxQueue(Tarv_SerPort) != 0) return quenda::kLinkFailed;
     if (v24FlushTxQueue(Tarv_SerPort) != 0) return quenda::kLinkFailed;
-    // The layer frees the handle whatever close(2) reports.
-    int rc = v24ClosePort(hand_back());
+    int rc = give_back_handle();
     return rc == 0 ? quenda::kLinkOk : quenda::kLinkFailed;
 }
 
