@@ -209,9 +209,14 @@ void Tarv_WaitParPrinting(void) { wait_while_busy(); }
 namespace quenda {
 
 constexpr LinkOperations kParallelLink{
-    Tarv_OpenParPort,         Tarv_WriteParPort,
-    Tarv_PortParStatus,       [](int /*printer_model*/) { Tarv_WaitParPrinting(); },
-    Tarv_CloseParPort,        parallel_holds_port,
-    release_parallel_holdings};
+    .open = Tarv_OpenParPort,
+    .write = Tarv_WriteParPort,
+    .status = Tarv_PortParStatus,
+    .wait = [](int /*printer_model*/) { Tarv_WaitParPrinting(); },
+    .close = Tarv_CloseParPort,
+    .finish_writes = [] { return static_cast<int>(kLinkOk); },  // each write is complete when it returns
+    .holds_port = parallel_holds_port,
+    .release = release_parallel_holdings,
+};
 
 }  // namespace quenda

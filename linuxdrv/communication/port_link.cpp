@@ -4,6 +4,7 @@
 #include "quenda.h"
 #include "result_codes.h"
 #include "signal_cleanup.h"
+#include "write_completion.h"
 
 namespace {
 
@@ -73,3 +74,12 @@ void Tarv_WaitPrinting(int PrinterModel) {
     const LinkOperations* link = chosen_link();
     if (link != nullptr) link->wait(PrinterModel);
 }
+
+namespace quenda {
+
+int finish_writes() {
+    const LinkOperations* link = chosen_link();
+    return link != nullptr ? link->finish_writes() : kLinkOk;
+}
+
+}  // namespace quenda

@@ -14,6 +14,8 @@ struct LinkOperations {
     int (*status)();
     void (*wait)(int printer_model);
     int (*close)();
+    // Returns once everything written has left the port (finish_writes).
+    int (*finish_writes)();
     // Whether a port that the link opened is still held.
     bool (*holds_port)();
     // Gives back whatever the link holds, even in the middle of an open,

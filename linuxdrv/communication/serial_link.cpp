@@ -5,6 +5,7 @@
 #include "quenda.h"
 #include "result_codes.h"
 #include "v24.h"
+#include "write_completion.h"
 
 #include <unistd.h>
 
@@ -14,6 +15,8 @@ int Tarv_SerBaudRate = V24_B9600;
 namespace quenda {
 
 volatile sig_atomic_t g_serial_held = 0;
+
+int finish_serial_writes() { return v24Drain(Tarv_SerPort) == 0 ? kLinkOk : kLinkFailed; }
 
 }  // namespace quenda
 
@@ -125,6 +128,9 @@ int Tarv_PortSerStatus(void) {
 
 int Tarv_CloseSerPort(void) {
     if (quenda::g_serial_held == 0) return quenda::kLinkOk;  // given back by an earlier close already
+    // Whatever was written goes out before anything is flushed: nothing sent
+    // is lost at close.
+    if (quenda::finish_serial_writes() != quenda::kLinkOk) return quenda::kLinkFailed;
     if (v24FlushRxQueue(Tarv_SerPort) != 0) return quenda::kLinkFailed;
     if (v24FlushTxQueue(Tarv_SerPort) != 0) return quenda::kLinkFailed;
     int rc = give_back_handle();
@@ -141,8 +147,15 @@ void Tarv_WaitSerPrinting(int PrinterModel) {
 
 namespace quenda {
 
-constexpr LinkOperations kSerialLink{Tarv_OpenSerPort,       Tarv_WriteSerPort, Tarv_PortSerStatus,
-                                     Tarv_WaitSerPrinting,   Tarv_CloseSerPort, serial_holds_port,
-                                     release_serial_holdings};
+constexpr LinkOperations kSerialLink{
+    .open = Tarv_OpenSerPort,
+    .write = Tarv_WriteSerPort,
+    .status = Tarv_PortSerStatus,
+    .wait = Tarv_WaitSerPrinting,
+    .close = Tarv_CloseSerPort,
+    .finish_writes = finish_serial_writes,
+    .holds_port = serial_holds_port,
+    .release = release_serial_holdings,
+};
 
 }  // namespace quenda

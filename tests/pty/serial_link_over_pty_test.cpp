@@ -95,7 +95,7 @@ TEST_P(SerialLinkReplyTest, StatusRequestGoesOutAndTheReplyDecodes) {
     ASSERT_EQ(0, Tarv_OpenSerPort(slave()));
     StatusResponder printer(pty_, {{static_cast<char>(GetParam().reply), 0}});
     EXPECT_EQ(GetParam().code, Tarv_PortSerStatus());
-    EXPECT_EQ(std::vector<std::string>{std::string("\x05\x00", 2)}, printer.requests());
+    EXPECT_EQ(std::string("\x05\x00", 2), printer.received());
 }
 
 // 0x11 and 0x13 are left out: with XON/XOFF on, the line itself takes them.
@@ -115,7 +115,7 @@ TEST_F(SerialLinkOverPtyTest, ALateReplyCostsOneReadingOnly) {
     ASSERT_TRUE(printer.wait_for_replies(1));
     EXPECT_EQ(24, Tarv_PortSerStatus());
     EXPECT_EQ(9, Tarv_PortSerStatus());
-    EXPECT_EQ(3u, printer.requests().size());
+    EXPECT_EQ(std::string("\x05\x00\x05\x00\x05\x00", 6), printer.received());
 }
 
 // Root is not stopped by an exclusive terminal, so the second program runs

@@ -12,13 +12,19 @@ StatusResponder::~StatusResponder() {
 }
 
 void StatusResponder::serve(PseudoTerminal& pty, std::vector<ScriptedReply> replies) {
+    const std::string request("\x05\x00", 2);
     for (const ScriptedReply& reply : replies) {
-        std::string request = pty.read_exactly(2);
+        std::string taken;
+        while (taken.size() < 2 || taken.compare(taken.size() - 2, 2, request) != 0) {
+            std::string byte = pty.read_exactly(1);
+            if (byte.empty()) break;
+            taken += byte;
+        }
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            requests_.push_back(request);
+            received_ += taken;
         }
-        if (request.size() < 2) break;  // no request came: the script ends
+        if (taken.size() < 2 || taken.compare(taken.size() - 2, 2, request) != 0) break;  // no request came
         std::this_thread::sleep_for(std::chrono::milliseconds(reply.delay_ms));
         if (!pty.write(std::string(1, reply.byte))) break;
         std::lock_guard<std::mutex> lock(mutex_);
@@ -33,9 +39,9 @@ bool StatusResponder::wait_for_replies(std::size_t count, int timeout_ms) {
                              [this, count] { return replies_written_ >= count; });
 }
 
-std::vector<std::string> StatusResponder::requests() {
+std::string StatusResponder::received() {
     if (thread_.joinable()) thread_.join();
-    return requests_;
+    return received_;
 }
 
 }  // namespace quenda_test

@@ -20,8 +20,8 @@ struct ScriptedReply {
 
 class StatusResponder {
 public:
-    // For each reply in turn: waits for one two-byte request, waits the
-    // reply's delay, writes the reply byte.
+    // For each reply in turn: takes what arrives up to and including the
+    // status request (05 00), waits the reply's delay, writes the reply byte.
     StatusResponder(PseudoTerminal& pty, std::vector<ScriptedReply> replies);
     ~StatusResponder();
     StatusResponder(const StatusResponder&) = delete;
@@ -29,8 +29,8 @@ public:
 
     // Waits until `count` replies have been written; false after `timeout_ms`.
     bool wait_for_replies(std::size_t count, int timeout_ms = 5000);
-    // Waits for the end of the script; the requests as they arrived.
-    std::vector<std::string> requests();
+    // Waits for the end of the script; every byte it took, in order.
+    std::string received();
 
 private:
     void serve(PseudoTerminal& pty, std::vector<ScriptedReply> replies);
@@ -38,7 +38,7 @@ private:
     std::mutex mutex_;
     std::condition_variable replied_;
     std::size_t replies_written_ = 0;
-    std::vector<std::string> requests_;
+    std::string received_;
     std::thread thread_;
 };
 
