@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "earlier_output.h"
 #include "page_renderer.h"
 #include "printer_core.h"
 #include "subcommands.h"
@@ -49,6 +50,8 @@ int run_render(std::span<char* const> args) {
     }
     core.finish();
     std::string error;
+    if (!remove_earlier_output(out_dir, &error))
+        std::fprintf(stderr, "render: %s; the new pages join what is there\n", error.c_str());
     if (!write_output(core, out_dir, &error)) {
         std::fprintf(stderr, "render: %s\n", error.c_str());
         return 1;

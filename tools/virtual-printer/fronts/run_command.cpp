@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core_session.h"
+#include "earlier_output.h"
 #include "front_commands.h"
 #include "run_front.h"
 
@@ -18,6 +19,10 @@ int run_command(std::span<char* const> raw) {
         std::fprintf(stderr, "quenda-virtual-printer run: %s\n%s", error.c_str(), kRunUsage);
         return 2;
     }
+    // A run's folder holds that run's pages only, not those of a longer earlier one.
+    if (!remove_earlier_output(options.out_dir, &error))
+        std::fprintf(stderr, "quenda-virtual-printer run: %s; the new pages join what is there\n",
+                     error.c_str());
     auto printer = make_core_session();
     int status = run_on_virtual_printer(options, *printer, &error);
     if (status < 0) {
