@@ -11,12 +11,14 @@
 
 #include <chrono>
 
+#include "c_text.h"
 #include "pseudo_terminal.h"
 #include "quenda.h"
 #include "status_responder.h"
 
 namespace {
 
+using quenda_test::c_text;
 using quenda_test::PseudoTerminal;
 using quenda_test::StatusResponder;
 
@@ -200,7 +202,7 @@ TEST_F(SerialLinkOverPtyTest, CloseGivesTheLineBack) {
 }
 
 TEST_F(SerialLinkOverPtyTest, OpenOfSomethingThatIsNotATerminalFails) {
-    EXPECT_EQ(-3, Tarv_OpenSerPort(const_cast<char*>("/dev/null")));
+    EXPECT_EQ(-3, Tarv_OpenSerPort(c_text("/dev/null")));
     EXPECT_EQ(nullptr, Tarv_SerPort);
 }
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "e2e_support.h"
+#include "programs.h"
 #include "ttys0_namespace.h"
 
 namespace {
 
-using quenda_e2e::Outcome;
-using quenda_e2e::ScratchDir;
+using quenda_test::Outcome;
+using quenda_test::ScratchDirectory;
 
 struct Link {
     const char* name;
@@ -38,10 +38,10 @@ protected:
         if (GetParam().parallel) argv.push_back("--parallel");
         argv.push_back("--");
         argv.insert(argv.end(), program.begin(), program.end());
-        return quenda_e2e::run(argv);
+        return quenda_test::run(argv);
     }
 
-    ScratchDir dir_;
+    ScratchDirectory dir_;
 };
 
 TEST_P(InterruptedProgram, ClosingThePortAgainInAnExitHandlerFindsNothingToClose) {

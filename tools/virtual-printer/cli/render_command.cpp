@@ -1,16 +1,14 @@
-// render: feeds a captured byte stream (stdin or a file) through the printer
-// and writes its pages and transcript into a folder.
 #include <cstdio>
 #include <string>
 
 #include "earlier_output.h"
-#include "page_renderer.h"
 #include "printer_core.h"
-#include "subcommands.h"
+#include "printer_output.h"
+#include "render_command.h"
 
 namespace quenda::vprinter::cli {
 
-int run_render(std::span<char* const> args) {
+int render_command(std::span<char* const> args) {
     std::string out_dir, input;
     Settings settings;
     for (size_t i = 0; i < args.size(); ++i) {

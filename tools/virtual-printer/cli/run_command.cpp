@@ -1,15 +1,13 @@
-// `quenda-virtual-printer run`: the program on the virtual printer, then the
-// pictures of what it printed.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core_session.h"
 #include "earlier_output.h"
-#include "front_commands.h"
+#include "run_command.h"
 #include "run_front.h"
 
-namespace quenda::vprinter {
+namespace quenda::vprinter::cli {
 
 int run_command(std::span<char* const> raw) {
     const std::vector<std::string> args(raw.begin(), raw.end());
@@ -33,4 +31,4 @@ int run_command(std::span<char* const> raw) {
     return status;
 }
 
-}  // namespace quenda::vprinter
+}  // namespace quenda::vprinter::cli
