@@ -48,7 +48,9 @@ static int host_sync(const char* what) {
 }
 
 /* A second descriptor on the port the library holds: the modem lines and the
- * received-byte count as the kernel driver sees them. */
+ * received-byte count as the kernel driver sees them. The library takes the
+ * port exclusively (TIOCEXCL); the guest's init runs as root, which that does
+ * not stop. */
 static int watch_port(void) { return open(serial_port, O_RDONLY | O_NOCTTY | O_NONBLOCK); }
 
 static int line_bits(int fd) {
