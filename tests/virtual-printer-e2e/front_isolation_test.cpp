@@ -6,8 +6,10 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/sockios.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -280,14 +282,17 @@ UniqueFd silent_client(const std::string& path) {
     std::string why;
     UniqueFd fd;
     if (!eventually([&] { return (fd = quenda::vprinter::connect_local(path, &why)).valid(); })) return fd;
-    const std::string requests = [] {
-        std::string text;
-        while (text.size() < 4096) text += "hello\n";  // each is answered with a long refusal
-        return text;
-    }();
+    std::string requests;
+    while (requests.size() < 4096) requests += "hello\n";  // each is answered with a long refusal
     while (send(fd.get(), requests.data(), requests.size(), MSG_DONTWAIT | MSG_NOSIGNAL) > 0) {
     }
     return fd;
+}
+
+// Bytes sent on `fd` that the other end has not taken yet.
+int unread(int fd) {
+    int queued = 0;
+    return ioctl(fd, SIOCOUTQ, &queued) == 0 ? queued : -1;
 }
 
 TEST(FrontLoop, ControlClientsThatNeverReadDoNotHoldUpStatusReadings) {
@@ -297,9 +302,18 @@ TEST(FrontLoop, ControlClientsThatNeverReadDoNotHoldUpStatusReadings) {
     const std::string go = dir.path() + "/go";
     ASSERT_EQ(0, mkfifo(go.c_str(), 0600));
     std::vector<UniqueFd> silent;
+    bool taken = false;
     std::thread stuff([&] {
         for (int i = 0; i < 3; ++i) silent.push_back(silent_client(dir.control()));
-        // Only now does the program start reading the status.
+        // The program reads the status once the printer has answered enough
+        // of the first client's requests to have filled what that client
+        // could take of the answers, or has dropped it.
+        const int stuffed = unread(silent[0].get());
+        taken = eventually([&] {
+            pollfd p{silent[0].get(), POLLRDHUP, 0};
+            return (poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP))) ||
+                   unread(silent[0].get()) <= stuffed - 3 * 4096;
+        });
         std::ofstream(go) << "go\n";
     });
     ScriptedPrinter printer;
@@ -307,18 +321,19 @@ TEST(FrontLoop, ControlClientsThatNeverReadDoNotHoldUpStatusReadings) {
     CapturedStdout out;
     // Each status reading waits 0.5 s for its reply at most.
     const int status = quenda::vprinter::run_on_virtual_printer(
-        options_for(
-            dir, false,
-            {"/bin/sh", "-c",
-             "read line < '" + go + "' && exec '" QUENDA_TEST_PROBE "' /dev/ttyS0 reply=1 reply=1 reply=1"}),
+        options_for(dir, false,
+                    {"/bin/sh", "-c",
+                     "read line < '" + go +
+                         "' && for i in 1 2 3 4 5; do '" QUENDA_TEST_PROBE "' /dev/ttyS0 || exit; done"}),
         printer, &error);
     const std::string printed = out.finish();
     stuff.join();
     unlink(go.c_str());
     ASSERT_EQ(3u, silent.size());
     for (const auto& fd : silent) EXPECT_TRUE(fd.valid());
+    EXPECT_TRUE(taken);
     ASSERT_EQ(0, status) << error;
-    EXPECT_EQ("status 24\nstatus 24\nstatus 24\nstatus 24\n", printed);
+    EXPECT_EQ("status 24\nstatus 24\nstatus 24\nstatus 24\nstatus 24\n", printed);
 }
 
 TEST(Lifetime, TheProgramDiesWithThePrinterAndItsStaleSocketIsReplaced) {
