@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -22,8 +23,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -334,6 +337,79 @@ TEST(FrontLoop, ControlClientsThatNeverReadDoNotHoldUpStatusReadings) {
     EXPECT_TRUE(taken);
     ASSERT_EQ(0, status) << error;
     EXPECT_EQ("status 24\nstatus 24\nstatus 24\nstatus 24\nstatus 24\n", printed);
+}
+
+// Processor time a process has used, in clock ticks; -1 when it is gone.
+long used_ticks(pid_t pid) {
+    const std::string text = read_all("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close_paren = text.rfind(')');
+    if (close_paren == std::string::npos) return -1;
+    std::istringstream fields(text.substr(close_paren + 2));
+    std::string field;
+    long user = 0, system = 0;
+    // After the name: state, then 10 fields before utime and stime.
+    for (int i = 0; i < 11 && fields >> field; ++i) {
+    }
+    return fields >> user >> system ? user + system : -1;
+}
+
+TEST(FrontLoop, OutOfDescriptorsItWaitsInsteadOfSpinningAndAcceptsAgainLater) {
+    if (serial_unavailable())
+        GTEST_SKIP() << "no private mount namespace here: " << quenda_ns::ttys0_namespace_unavailable();
+    TempDir dir;
+    const std::string go = dir.path() + "/go";
+    ASSERT_EQ(0, mkfifo(go.c_str(), 0600));
+    std::fflush(nullptr);
+    pid_t printer_pid = fork();
+    ASSERT_GE(printer_pid, 0);
+    if (printer_pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ScriptedPrinter printer;
+        std::string error;
+        const int status = quenda::vprinter::run_on_virtual_printer(
+            options_for(dir, false, {"/bin/sh", "-c", "read line < '" + go + "'"}), printer, &error);
+        _exit(status == 0 && printer.reply == 3 ? 0 : 1);
+    }
+    std::string why;
+    UniqueFd first;
+    ASSERT_TRUE(
+        eventually([&] { return (first = quenda::vprinter::connect_local(dir.control(), &why)).valid(); }));
+    // No descriptor left for the printer: the limit at the lowest number it
+    // has free, so that its next descriptor is refused.
+    rlimit limit{};
+    ASSERT_EQ(0, prlimit(printer_pid, RLIMIT_NOFILE, nullptr, &limit));
+    const rlimit saved = limit;
+    std::vector<int> open_fds;
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(printer_pid) + "/fd"))
+        open_fds.push_back(std::atoi(entry.path().filename().c_str()));
+    int lowest_free = 0;
+    while (std::find(open_fds.begin(), open_fds.end(), lowest_free) != open_fds.end()) ++lowest_free;
+    limit.rlim_cur = static_cast<rlim_t>(lowest_free);
+    ASSERT_EQ(0, prlimit(printer_pid, RLIMIT_NOFILE, &limit, nullptr));
+    UniqueFd waiting = quenda::vprinter::connect_local(dir.control(), &why);
+    ASSERT_TRUE(waiting.valid()) << why;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    const long before = used_ticks(printer_pid);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const long after = used_ticks(printer_pid);
+    // A loop spinning on the refused accept would use all of that second.
+    EXPECT_LT(after - before, sysconf(_SC_CLK_TCK) / 4) << "ticks used in one second";
+
+    // With descriptors to be had again, the client that waited is served.
+    ASSERT_EQ(0, prlimit(printer_pid, RLIMIT_NOFILE, &saved, nullptr));
+    ASSERT_TRUE(quenda::vprinter::send_all(waiting.get(), "set reply=3\n"));
+    char answer[3] = {};
+    pollfd p{waiting.get(), POLLIN, 0};
+    ASSERT_EQ(1, poll(&p, 1, 20000));
+    EXPECT_EQ(3, recv(waiting.get(), answer, sizeof answer, MSG_WAITALL));
+    EXPECT_EQ("ok\n", std::string(answer, sizeof answer));
+    std::ofstream(go) << "go\n";
+    int status = 0;
+    ASSERT_EQ(printer_pid, waitpid(printer_pid, &status, 0));
+    unlink(go.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(Lifetime, TheProgramDiesWithThePrinterAndItsStaleSocketIsReplaced) {
