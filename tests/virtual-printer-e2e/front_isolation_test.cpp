@@ -353,23 +353,31 @@ long used_ticks(pid_t pid) {
     return fields >> user >> system ? user + system : -1;
 }
 
+// A printer running `script` in a process of its own, which the test can
+// limit or kill. It exits with 0 when the program did and `ended_well` holds
+// for what the printer saw, 1 otherwise.
+pid_t fork_printer(const TempDir& dir, const std::string& script,
+                   bool (*ended_well)(const ScriptedPrinter& printer)) {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    ScriptedPrinter printer;
+    std::string error;
+    const int status = quenda::vprinter::run_on_virtual_printer(
+        options_for(dir, false, {"/bin/sh", "-c", script}), printer, &error);
+    _exit(status == 0 && ended_well(printer) ? 0 : 1);
+}
+
 TEST(FrontLoop, OutOfDescriptorsItWaitsInsteadOfSpinningAndAcceptsAgainLater) {
     if (serial_unavailable())
         GTEST_SKIP() << "no private mount namespace here: " << quenda_ns::ttys0_namespace_unavailable();
     TempDir dir;
     const std::string go = dir.path() + "/go";
     ASSERT_EQ(0, mkfifo(go.c_str(), 0600));
-    std::fflush(nullptr);
-    pid_t printer_pid = fork();
+    const pid_t printer_pid = fork_printer(dir, "read line < '" + go + "'",
+                                           [](const ScriptedPrinter& printer) { return printer.reply == 3; });
     ASSERT_GE(printer_pid, 0);
-    if (printer_pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        ScriptedPrinter printer;
-        std::string error;
-        const int status = quenda::vprinter::run_on_virtual_printer(
-            options_for(dir, false, {"/bin/sh", "-c", "read line < '" + go + "'"}), printer, &error);
-        _exit(status == 0 && printer.reply == 3 ? 0 : 1);
-    }
     std::string why;
     UniqueFd first;
     ASSERT_TRUE(
@@ -417,21 +425,10 @@ TEST(Lifetime, TheProgramDiesWithThePrinterAndItsStaleSocketIsReplaced) {
         GTEST_SKIP() << "no private mount namespace here: " << quenda_ns::ttys0_namespace_unavailable();
     TempDir dir;
     const std::string pid_file = dir.path() + "/program.pid";
-    std::fflush(nullptr);
-    pid_t printer_pid = fork();
+    const pid_t printer_pid = fork_printer(
+        dir, "echo $$ > '" + pid_file + ".new'; mv '" + pid_file + ".new' '" + pid_file + "'; exec sleep 60",
+        [](const ScriptedPrinter&) { return true; });
     ASSERT_GE(printer_pid, 0);
-    if (printer_pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        ScriptedPrinter printer;
-        std::string error;
-        quenda::vprinter::run_on_virtual_printer(
-            options_for(dir, false,
-                        {"/bin/sh", "-c",
-                         "echo $$ > '" + pid_file + ".new'; mv '" + pid_file + ".new' '" + pid_file +
-                             "'; exec sleep 60"}),
-            printer, &error);
-        _exit(0);
-    }
     ASSERT_TRUE(eventually([&] { return exists(pid_file); }));
     pid_t program = 0;
     std::ifstream(pid_file) >> program;
