@@ -9,7 +9,10 @@
 //   - no prompt is shown again without input being read, so the menu comes
 //     at most once per input byte, plus once.
 // Files named at a prompt are never opened: "text.txt" and "block.bin" read
-// fixed contents, every other name cannot be opened.
+// fixed contents, every other name cannot be opened. The serial printer
+// answers no status request at first, then, so that a document wait of any
+// length typed at the prompt ends soon, every one with 01 (document
+// inserted, in document mode); the parallel one shows a document at once.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -37,6 +40,9 @@ std::FILE* open_named(const char* name) {
     return nullptr;
 }
 
+// Status reads the serial printer leaves unanswered before it answers all.
+constexpr int kSilentReads = 64;
+
 std::size_t count(const std::string& text, const std::string& what) {
     std::size_t n = 0;
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
@@ -48,6 +54,10 @@ std::size_t count(const std::string& text, const std::string& what) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     quenda_test::reset_library();
+    fake::v24().on_call = [reads = 0](const std::string& name) mutable {
+        if (name == "v24Read" && ++reads > kSilentReads && fake::v24().replies.empty())
+            fake::v24().replies.push_back(0x01);
+    };
     std::FILE* in = size > 0 ? fmemopen(const_cast<uint8_t*>(data), size, "r") : std::fopen("/dev/null", "r");
     char* shown = nullptr;
     std::size_t shown_size = 0;
