@@ -43,9 +43,9 @@ using quenda::vprinter::RunOptions;
 using quenda::vprinter::UniqueFd;
 using quenda_test::CapturedStdout;
 using quenda_test::options_for;
+using quenda_test::ScratchDirectory;
 using quenda_test::ScriptedPrinter;
 using quenda_test::serial_unavailable;
-using quenda_test::TempDir;
 using Clock = std::chrono::steady_clock;
 
 constexpr uid_t kNobody = 65534;
@@ -82,15 +82,10 @@ int as_nobody(const std::function<int()>& body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string read_all(const std::string& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // A namespace is refused here by a preloaded unshare that always fails.
 struct NoNamespaceCase {
     const char* name;
-    const char* link_option;  // "" for the serial link
+    bool parallel;
     const char* reason;
 };
 
@@ -101,36 +96,34 @@ class WithoutANamespace : public ::testing::TestWithParam<NoNamespaceCase> {};
 TEST_P(WithoutANamespace, TheProgramIsNotRunWhereItCouldOpenTheMachinesTtyS0) {
     const NoNamespaceCase& c = GetParam();
     if (!exists("/dev/ttyS0")) GTEST_SKIP() << "this machine has no /dev/ttyS0 to keep out of view";
-    TempDir dir;
-    const std::string ran = dir.path() + "/ran", err = dir.path() + "/err";
+    ScratchDirectory dir;
+    const std::string ran = dir / "ran";
+    std::vector<std::string> argv = {QUENDA_TEST_VIRTUAL_PRINTER, "run",   "--control",
+                                     dir / "control.sock",        "--out", dir / "out"};
+    if (c.parallel) argv.push_back("--parallel");
+    argv.insert(argv.end(), {"--", "/bin/sh", "-c", "touch '" + ran + "'"});
     const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string command = std::string("LD_PRELOAD='") + QUENDA_TEST_UNSHARE_FAILS + "' ASAN_OPTIONS='" +
-                                (asan != nullptr ? std::string(asan) + ":" : "") +
-                                "verify_asan_link_order=0' '" + QUENDA_TEST_VIRTUAL_PRINTER + "' run " +
-                                c.link_option + " --control '" + dir.control() + "' --out '" + dir.path() +
-                                "/out' -- /bin/sh -c 'touch " + ran + "' 2> '" + err + "'";
-    const int status = std::system(command.c_str());
-    const std::string said = read_all(err);
-    unlink(err.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(1, WEXITSTATUS(status)) << said;
-    EXPECT_NE(std::string::npos, said.find(c.reason)) << said;
-    EXPECT_NE(std::string::npos, said.find("unshare")) << said;  // and why
+    const quenda_test::Outcome run = quenda_test::run(
+        argv, {},
+        {std::string("LD_PRELOAD=") + QUENDA_TEST_UNSHARE_FAILS,
+         "ASAN_OPTIONS=" + (asan != nullptr ? std::string(asan) + ":" : "") + "verify_asan_link_order=0"});
+    EXPECT_EQ(1, run.exit_status) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find(c.reason)) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("unshare")) << run.err;  // and why
     EXPECT_FALSE(exists(ran)) << "the program ran";
-    unlink(ran.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     BothLinks, WithoutANamespace,
-    ::testing::Values(NoNamespaceCase{"serial", "", "cannot put the printer on /dev/ttyS0"},
-                      NoNamespaceCase{"parallel", "--parallel", "cannot hide the machine's /dev/ttyS0"}),
+    ::testing::Values(NoNamespaceCase{"serial", false, "cannot put the printer on /dev/ttyS0"},
+                      NoNamespaceCase{"parallel", true, "cannot hide the machine's /dev/ttyS0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The environment of a run given no control path: no runtime directory, and
 // the temporary and state directories in the test's scratch directory.
 class PrivatePlaceEnvironment {
 public:
-    explicit PrivatePlaceEnvironment(const TempDir& dir) {
+    explicit PrivatePlaceEnvironment(const ScratchDirectory& dir) {
         for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR", "XDG_STATE_HOME"}) {
             const char* value = std::getenv(name);
             saved_.push_back({name, value != nullptr, value != nullptr ? value : ""});
@@ -158,7 +151,7 @@ private:
 TEST(ControlSocket, LivesInAPrivateDirectoryThatSetFindsAndLeavesNothingBehind) {
     if (serial_unavailable())
         GTEST_SKIP() << "no private mount namespace here: " << quenda_ns::ttys0_namespace_unavailable();
-    TempDir dir;
+    ScratchDirectory dir;
     const std::string state_dir = dir.path() + "/state/quenda-virtual-printer";
     std::string announced;
     std::string printed;
@@ -200,24 +193,24 @@ TEST(ControlSocket, RefusesAnotherUserEvenWhenTheSocketIsOpenToAll) {
     if (geteuid() != 0) GTEST_SKIP() << "becoming another user takes root";
     if (serial_unavailable())
         GTEST_SKIP() << "no private mount namespace here: " << quenda_ns::ttys0_namespace_unavailable();
-    TempDir dir;
+    ScratchDirectory dir;
     ASSERT_EQ(0, chmod(dir.path().c_str(), 0755));
     const std::string go = dir.path() + "/go";
     ASSERT_EQ(0, mkfifo(go.c_str(), 0600));
     mode_t made_mode = 0;
     int foreign = -1;
     std::thread other_user([&] {
-        if (!eventually([&] { return exists(dir.control()); })) return;
+        if (!eventually([&] { return exists(dir / "control.sock"); })) return;
         struct stat st {};
-        if (stat(dir.control().c_str(), &st) == 0) made_mode = st.st_mode & 0777;
-        chmod(dir.control().c_str(), 0666);  // as a umask of 000 used to leave it
+        if (stat((dir / "control.sock").c_str(), &st) == 0) made_mode = st.st_mode & 0777;
+        chmod((dir / "control.sock").c_str(), 0666);  // as a umask of 000 used to leave it
         // 0: hung up on without an answer, 1: answered, 2: could not connect.
         foreign = as_nobody([&] {
             std::string why;
             UniqueFd fd(socket(AF_UNIX, SOCK_STREAM, 0));
             sockaddr_un address{};
             address.sun_family = AF_UNIX;
-            std::snprintf(address.sun_path, sizeof address.sun_path, "%s", dir.control().c_str());
+            std::snprintf(address.sun_path, sizeof address.sun_path, "%s", (dir / "control.sock").c_str());
             if (connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return 2;
             if (!quenda::vprinter::send_all(fd.get(), "set reply=7\n")) return 0;
             char reply[16];
@@ -239,7 +232,7 @@ TEST(ControlSocket, RefusesAnotherUserEvenWhenTheSocketIsOpenToAll) {
 
 TEST(SetCommand, DoesNotTalkToAPrinterOfAnotherUser) {
     if (geteuid() != 0) GTEST_SKIP() << "becoming another user takes root";
-    TempDir dir;
+    ScratchDirectory dir;
     ASSERT_EQ(0, chmod(dir.path().c_str(), 0777));
     const std::string impostor = dir.path() + "/impostor.sock";
     int ready[2];
@@ -301,13 +294,13 @@ int unread(int fd) {
 TEST(FrontLoop, ControlClientsThatNeverReadDoNotHoldUpStatusReadings) {
     if (serial_unavailable())
         GTEST_SKIP() << "no private mount namespace here: " << quenda_ns::ttys0_namespace_unavailable();
-    TempDir dir;
+    ScratchDirectory dir;
     const std::string go = dir.path() + "/go";
     ASSERT_EQ(0, mkfifo(go.c_str(), 0600));
     std::vector<UniqueFd> silent;
     bool taken = false;
     std::thread stuff([&] {
-        for (int i = 0; i < 3; ++i) silent.push_back(silent_client(dir.control()));
+        for (int i = 0; i < 3; ++i) silent.push_back(silent_client(dir / "control.sock"));
         // The program reads the status once the printer has answered enough
         // of the first client's requests to have filled what that client
         // could take of the answers, or has dropped it.
@@ -341,7 +334,7 @@ TEST(FrontLoop, ControlClientsThatNeverReadDoNotHoldUpStatusReadings) {
 
 // Processor time a process has used, in clock ticks; -1 when it is gone.
 long used_ticks(pid_t pid) {
-    const std::string text = read_all("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text = quenda_test::read_file("/proc/" + std::to_string(pid) + "/stat");
     const std::size_t close_paren = text.rfind(')');
     if (close_paren == std::string::npos) return -1;
     std::istringstream fields(text.substr(close_paren + 2));
@@ -356,7 +349,7 @@ long used_ticks(pid_t pid) {
 // A printer running `script` in a process of its own, which the test can
 // limit or kill. It exits with 0 when the program did and `ended_well` holds
 // for what the printer saw, 1 otherwise.
-pid_t fork_printer(const TempDir& dir, const std::string& script,
+pid_t fork_printer(const ScratchDirectory& dir, const std::string& script,
                    bool (*ended_well)(const ScriptedPrinter& printer)) {
     std::fflush(nullptr);
     const pid_t pid = fork();
@@ -372,7 +365,7 @@ pid_t fork_printer(const TempDir& dir, const std::string& script,
 TEST(FrontLoop, OutOfDescriptorsItWaitsInsteadOfSpinningAndAcceptsAgainLater) {
     if (serial_unavailable())
         GTEST_SKIP() << "no private mount namespace here: " << quenda_ns::ttys0_namespace_unavailable();
-    TempDir dir;
+    ScratchDirectory dir;
     const std::string go = dir.path() + "/go";
     ASSERT_EQ(0, mkfifo(go.c_str(), 0600));
     const pid_t printer_pid = fork_printer(dir, "read line < '" + go + "'",
@@ -380,8 +373,8 @@ TEST(FrontLoop, OutOfDescriptorsItWaitsInsteadOfSpinningAndAcceptsAgainLater) {
     ASSERT_GE(printer_pid, 0);
     std::string why;
     UniqueFd first;
-    ASSERT_TRUE(
-        eventually([&] { return (first = quenda::vprinter::connect_local(dir.control(), &why)).valid(); }));
+    ASSERT_TRUE(eventually(
+        [&] { return (first = quenda::vprinter::connect_local((dir / "control.sock"), &why)).valid(); }));
     // No descriptor left for the printer: the limit at the lowest number it
     // has free, so that its next descriptor is refused.
     rlimit limit{};
@@ -395,7 +388,7 @@ TEST(FrontLoop, OutOfDescriptorsItWaitsInsteadOfSpinningAndAcceptsAgainLater) {
     while (std::find(open_fds.begin(), open_fds.end(), lowest_free) != open_fds.end()) ++lowest_free;
     limit.rlim_cur = static_cast<rlim_t>(lowest_free);
     ASSERT_EQ(0, prlimit(printer_pid, RLIMIT_NOFILE, &limit, nullptr));
-    UniqueFd waiting = quenda::vprinter::connect_local(dir.control(), &why);
+    UniqueFd waiting = quenda::vprinter::connect_local((dir / "control.sock"), &why);
     ASSERT_TRUE(waiting.valid()) << why;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
@@ -423,7 +416,7 @@ TEST(FrontLoop, OutOfDescriptorsItWaitsInsteadOfSpinningAndAcceptsAgainLater) {
 TEST(Lifetime, TheProgramDiesWithThePrinterAndItsStaleSocketIsReplaced) {
     if (serial_unavailable())
         GTEST_SKIP() << "no private mount namespace here: " << quenda_ns::ttys0_namespace_unavailable();
-    TempDir dir;
+    ScratchDirectory dir;
     const std::string pid_file = dir.path() + "/program.pid";
     const pid_t printer_pid = fork_printer(
         dir, "echo $$ > '" + pid_file + ".new'; mv '" + pid_file + ".new' '" + pid_file + "'; exec sleep 60",
@@ -439,7 +432,7 @@ TEST(Lifetime, TheProgramDiesWithThePrinterAndItsStaleSocketIsReplaced) {
     // Gone, or a zombie waiting for whoever adopted it.
     const std::string proc_stat = "/proc/" + std::to_string(program) + "/stat";
     const bool ended = eventually([&] {
-        std::string text = read_all(proc_stat);
+        std::string text = quenda_test::read_file(proc_stat);
         std::size_t close_paren = text.rfind(')');
         return text.empty() ||
                (close_paren != std::string::npos && text.compare(close_paren, 4, ") Z ") == 0);
@@ -448,13 +441,13 @@ TEST(Lifetime, TheProgramDiesWithThePrinterAndItsStaleSocketIsReplaced) {
     EXPECT_TRUE(ended) << "the program outlived the printer";
     unlink(pid_file.c_str());
 
-    ASSERT_TRUE(exists(dir.control()));  // what the killed printer left
+    ASSERT_TRUE(exists(dir / "control.sock"));  // what the killed printer left
     ScriptedPrinter printer;
     std::string error;
     EXPECT_EQ(
         0, quenda::vprinter::run_on_virtual_printer(options_for(dir, false, {"/bin/true"}), printer, &error))
         << error;
-    EXPECT_FALSE(exists(dir.control()));
+    EXPECT_FALSE(exists(dir / "control.sock"));
 }
 
 }  // namespace

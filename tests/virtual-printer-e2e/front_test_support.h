@@ -1,14 +1,15 @@
-// What the fronts' tests share: the program's standard output captured, a
-// scratch directory with a control socket path, and the options of a run.
+// What the fronts' tests share: the program's standard output captured, and
+// the options of a run whose control socket is control.sock in a scratch
+// directory.
 #pragma once
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "programs.h"
 #include "run_front.h"
 #include "ttys0_namespace.h"
 
@@ -42,26 +43,9 @@ private:
     int saved_ = -1;
 };
 
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/quenda-front-test-XXXXXX";
-        path_ = mkdtemp(pattern);
-    }
-    ~TempDir() {
-        unlink((path_ + "/control.sock").c_str());
-        rmdir(path_.c_str());
-    }
-    std::string control() const { return path_ + "/control.sock"; }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-inline RunOptions options_for(const TempDir& dir, bool parallel, std::vector<std::string> program) {
+inline RunOptions options_for(const ScratchDirectory& dir, bool parallel, std::vector<std::string> program) {
     RunOptions options;
-    options.control_path = dir.control();
+    options.control_path = dir / "control.sock";
     options.out_dir = dir.path() + "/out";
     options.parallel = parallel;
     options.standin = QUENDA_TEST_STANDIN;
