@@ -81,25 +81,6 @@ bool parse(std::span<char* const> raw, ServeOptions* options, std::string* error
     return true;
 }
 
-// Removes a socket this printer bound, when the printer is done with it.
-class BoundSocket {
-public:
-    BoundSocket(std::string path, std::string* error)
-        : path_(std::move(path)), fd_(listen_local(path_, error)) {}
-    ~BoundSocket() {
-        if (fd_.valid()) unlink(path_.c_str());
-    }
-    BoundSocket(const BoundSocket&) = delete;
-    BoundSocket& operator=(const BoundSocket&) = delete;
-    int fd() const { return fd_.get(); }
-    bool valid() const { return fd_.valid(); }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-    UniqueFd fd_;
-};
-
 // The out folder, with the byte captures that fill while the printer serves.
 bool open_capture(const std::string& out_dir, const char* name, UniqueFd* fd, std::string* error) {
     if (mkdir(out_dir.c_str(), 0777) != 0 && errno != EEXIST) {
@@ -133,11 +114,12 @@ int serve_command(std::span<char* const> args) {
     }
     if (mkdir(options.sockets_dir.c_str(), 0700) != 0 && errno != EEXIST)
         return fail("cannot create " + options.sockets_dir + ": " + std::strerror(errno));
-    BoundSocket serial(options.sockets_dir + "/serial.sock", &error);
+    // Each goes away with the printer, unless someone else has put a file there since.
+    LocalListener serial = listen_local(options.sockets_dir + "/serial.sock", &error);
     if (!serial.valid()) return fail(error);
-    BoundSocket parallel(options.sockets_dir + "/parallel.sock", &error);
+    LocalListener parallel = listen_local(options.sockets_dir + "/parallel.sock", &error);
     if (!parallel.valid()) return fail(error);
-    BoundSocket control(
+    LocalListener control = listen_local(
         options.control_path.empty() ? options.sockets_dir + "/control.sock" : options.control_path, &error);
     if (!control.valid()) return fail(error);
     // The folder holds this printer's pages only, as after a run.
@@ -151,9 +133,9 @@ int serve_command(std::span<char* const> args) {
     SignalWatch signals;
     if (signals.fd() < 0) return fail(std::string("signalfd: ") + std::strerror(errno));
 
-    SocketFront front(*printer, {.serial_listener = serial.fd(),
-                                 .parallel_listener = parallel.fd(),
-                                 .control_listener = control.fd(),
+    SocketFront front(*printer, {.serial_listener = serial.get(),
+                                 .parallel_listener = parallel.get(),
+                                 .control_listener = control.get(),
                                  .signal_fd = signals.fd(),
                                  .serial_capture = serial_capture.get(),
                                  .parallel_capture = parallel_capture.get()});

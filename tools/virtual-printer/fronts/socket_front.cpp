@@ -128,6 +128,11 @@ int SocketFront::serve(bool until_hangup) {
 void SocketFront::accept_link(int listener, std::unique_ptr<Peer>& slot, bool serial) {
     int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0) return;
+    // Only this user, or root, prints on the printer or steers it.
+    if (!peer_is_trusted(fd, nullptr)) {
+        ::close(fd);
+        return;
+    }
     slot = std::make_unique<Peer>();
     slot->fd.reset(fd);
     ever_connected_ = true;
@@ -139,6 +144,10 @@ void SocketFront::accept_control() {
     for (;;) {
         int fd = accept4(endpoints_.control_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) return;
+        if (!peer_is_trusted(fd, nullptr)) {
+            ::close(fd);
+            continue;
+        }
         auto peer = std::make_unique<Peer>();
         peer->fd.reset(fd);
         peer->control = std::make_unique<ControlSession>(*link_);
