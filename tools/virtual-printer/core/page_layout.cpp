@@ -59,17 +59,22 @@ int PageLayout::carriage_return() {
     return push_line();
 }
 
-std::optional<Page> PageLayout::end_page(PageEnd end) {
+std::optional<PagePiece> PageLayout::take_piece() {
+    if (items_.empty()) return std::nullopt;
+    page_begun_ = true;
+    PagePiece piece{kind_, pages_made_ + 1, std::move(items_), std::nullopt};
+    items_.clear();
+    return piece;
+}
+
+std::optional<PagePiece> PageLayout::end_page(PageEnd end) {
     after_carriage_return_ = false;
     if (!line_empty()) push_line();
-    if (items_.empty()) return std::nullopt;
-    Page page;
-    page.kind = kind_;
-    page.number = ++pages_made_;
-    page.end = end;
-    page.items = std::move(items_);
+    if (items_.empty() && !page_begun_) return std::nullopt;
+    page_begun_ = false;
+    PagePiece piece{kind_, ++pages_made_, std::move(items_), end};
     items_.clear();
-    return page;
+    return piece;
 }
 
 }  // namespace quenda::vprinter

@@ -23,8 +23,14 @@ public:
     // A carriage return prints the line when it holds anything.
     int carriage_return();
 
-    // Closes the page when anything is on it (a line still open included).
-    std::optional<Page> end_page(PageEnd end);
+    // Items pushed onto the page since its last piece (the open line not counted).
+    size_t items_waiting() const { return items_.size(); }
+    // Hands out the items pushed since the last piece, the page going on;
+    // nothing when there are none.
+    std::optional<PagePiece> take_piece();
+    // Closes the page and hands out its last piece (with the line still open)
+    // when anything was on the page.
+    std::optional<PagePiece> end_page(PageEnd end);
 
 private:
     int push_line();
@@ -32,6 +38,7 @@ private:
 
     PageKind kind_;
     int pages_made_ = 0;
+    bool page_begun_ = false;  // a piece of the page in progress was handed out
     std::vector<PageItem> items_;
     TextLine line_;
     int x_ = 0;

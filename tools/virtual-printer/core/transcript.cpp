@@ -1,13 +1,18 @@
 #include "transcript.h"
 
-#include <cstdio>
-
 #include "code_pages.h"
 
 namespace quenda::vprinter {
 namespace {
 
 constexpr size_t kMaxHexShown = 24;
+
+// Two upper-case hex digits, without a format call for every byte.
+void append_hex(std::string& out, uint8_t b) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    out += kDigits[b >> 4];
+    out += kDigits[b & 0x0F];
+}
 
 std::string quote_bytes(const uint8_t* bytes, size_t count) {
     std::string out = "\"";
@@ -19,9 +24,8 @@ std::string quote_bytes(const uint8_t* bytes, size_t count) {
         } else if (b >= 0x20 && b <= 0x7E) {
             out += static_cast<char>(b);
         } else {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\x%02X", b);
-            out += esc;
+            out += "\\x";
+            append_hex(out, b);
         }
     }
     return out + "\"";
@@ -42,11 +46,10 @@ std::string on_off(uint8_t n) { return n != 0 ? "on" : "off"; }
 
 std::string hex_bytes(const uint8_t* bytes, size_t count) {
     std::string out;
+    out.reserve(count * 3);
     for (size_t i = 0; i < count; ++i) {
-        char h[4];
-        std::snprintf(h, sizeof h, "%02X", bytes[i]);
         if (i) out += ' ';
-        out += h;
+        append_hex(out, bytes[i]);
     }
     return out;
 }
@@ -54,9 +57,9 @@ std::string hex_bytes(const uint8_t* bytes, size_t count) {
 std::string describe_command(const Command& c) {
     const uint8_t* p = c.payload();
     const size_t n = c.payload_size();
-    const std::string prefix = hex_bytes(c.bytes.data(), c.prefix_length());
-    const std::string all = hex_bytes(c.bytes.data(), c.bytes.size());
-    auto line = [&](const std::string& what) { return all + "  " + what; };
+    auto prefix = [&] { return hex_bytes(c.bytes.data(), c.prefix_length()); };
+    auto all = [&] { return hex_bytes(c.bytes.data(), c.bytes.size()); };
+    auto line = [&](std::string_view what) { return all().append("  ").append(what); };
     const uint8_t v = n > 0 ? p[0] : 0;
 
     switch (c.id) {
@@ -100,25 +103,25 @@ std::string describe_command(const Command& c) {
             const size_t columns = (n - 2) / 2;
             std::string cols;
             for (size_t i = 0; i < columns; ++i) {
-                char h[6];
-                std::snprintf(h, sizeof h, " %02X%02X", p[2 + 2 * i], p[3 + 2 * i]);
-                cols += h;
+                cols += ' ';
+                append_hex(cols, p[2 + 2 * i]);
+                append_hex(cols, p[3 + 2 * i]);
             }
             return hex_bytes(c.bytes.data(), c.prefix_length() + 2) + "  graphic " + std::to_string(columns) +
                    " columns:" + cols;
         }
         case CommandId::barcode_terminated:
-            return prefix + " " + quote_bytes(p, n - 1) + " 00  " + symbology_name(*c.entry->symbology);
+            return prefix() + " " + quote_bytes(p, n - 1) + " 00  " + symbology_name(*c.entry->symbology);
         case CommandId::barcode_counted:
-            return prefix + " " + hex_bytes(p, 1) + " " + quote_bytes(p + 1, n - 1) + "  " +
+            return prefix() + " " + hex_bytes(p, 1) + " " + quote_bytes(p + 1, n - 1) + "  " +
                    symbology_name(*c.entry->symbology);
         case CommandId::pdf417:
-            return prefix + " " + hex_bytes(p, 6) + " " + quote_bytes(p + 6, n - 6) + "  PDF417 ecc " +
+            return prefix() + " " + hex_bytes(p, 6) + " " + quote_bytes(p + 6, n - 6) + "  PDF417 ecc " +
                    std::to_string(p[0]) + ", height " + std::to_string(p[1]) + ", width " +
                    std::to_string(p[2]) + ", columns " + std::to_string(p[3]);
         case CommandId::overlong:
-            return prefix + " ... (" + std::to_string(n) + " bytes)  " + symbology_name(*c.entry->symbology) +
-                   " data too long, dropped";
+            return prefix() + " ... (" + std::to_string(n) + " bytes)  " +
+                   symbology_name(*c.entry->symbology) + " data too long, dropped";
         case CommandId::incomplete: {
             const size_t shown = std::min(c.bytes.size(), kMaxHexShown);
             std::string s = hex_bytes(c.bytes.data(), shown);
@@ -128,7 +131,7 @@ std::string describe_command(const Command& c) {
         case CommandId::text:
         case CommandId::unknown: break;
     }
-    return "unknown " + all;
+    return "unknown " + all();
 }
 
 void Transcript::flush() {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "code_pages.h"
@@ -29,6 +30,8 @@ public:
     // Writes out whatever is held.
     void flush();
     const std::vector<std::string>& lines() const { return lines_; }
+    // The lines written since the last call; lines() then holds none of them.
+    std::vector<std::string> take_lines() { return std::exchange(lines_, {}); }
 
 private:
     enum class Held { nothing, text, unknown, document_mode_on };

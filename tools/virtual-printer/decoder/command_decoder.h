@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "symbology.h"
@@ -74,7 +75,7 @@ struct CommandEntry {
 
 // The whole command table, in no particular order. No prefix is a proper
 // prefix of another.
-const std::vector<CommandEntry>& command_table();
+std::span<const CommandEntry> command_table();
 
 struct Command {
     CommandId id = CommandId::unknown;
@@ -106,6 +107,7 @@ private:
     bool payload_complete() const;
 
     std::vector<uint8_t> pending_;         // the command in progress
+    uint8_t prefix_node_ = 0;              // where its prefix has led in the dispatch table
     const CommandEntry* entry_ = nullptr;  // its table entry once known
     std::vector<uint8_t> text_;            // the text run of this feed
     bool optional_zero_ = false;           // last command may take a 00

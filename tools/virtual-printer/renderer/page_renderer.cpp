@@ -2,10 +2,13 @@
 
 #include <cairo.h>
 
+#include <array>
+#include <bit>
 #include <memory>
 
 #include "barcode_symbol.h"
 #include "code_pages.h"
+#include "mono_png.h"
 
 namespace quenda::vprinter {
 namespace {
@@ -16,6 +19,8 @@ constexpr double kBaseline = 19.0;        // from the top of the line
 constexpr int kPageMargin = 12;           // blank dots above and below
 constexpr int kBarcodeGap = 6;            // blank dots around a barcode
 constexpr int kMaxPictureHeight = 32767;  // cairo's tallest image surface
+constexpr int kBandRows = 256;            // drawn at a time (more when one item is taller)
+constexpr int kRowBytes = (kPaperWidthDots + 7) / 8;
 
 struct SurfaceDeleter {
     void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
@@ -36,15 +41,25 @@ void select_font(cairo_t* cr, const TextStyle& style, int letter_width) {
     cairo_set_font_matrix(cr, &m);
 }
 
+// The letters on the grid of the style: one call for the whole run, each
+// glyph placed where its letter's cell begins.
 void draw_letters(cairo_t* cr, const std::u32string& letters, double x, double baseline,
                   const TextStyle& style, int letter_width) {
     select_font(cr, style, letter_width);
-    for (size_t i = 0; i < letters.size(); ++i) {
-        if (letters[i] == U' ') continue;
-        const std::string utf8 = to_utf8(std::u32string_view(&letters[i], 1));
-        cairo_move_to(cr, x + static_cast<double>(i) * letter_width, baseline);
-        cairo_show_text(cr, utf8.c_str());
+    const std::string utf8 = to_utf8(letters);
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    if (cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(cr), x, baseline, utf8.data(),
+                                         static_cast<int>(utf8.size()), &glyphs, &count, nullptr, nullptr,
+                                         nullptr) == CAIRO_STATUS_SUCCESS &&
+        static_cast<size_t>(count) == letters.size()) {
+        for (int i = 0; i < count; ++i) {
+            glyphs[i].x = x + static_cast<double>(i) * letter_width;
+            glyphs[i].y = baseline;
+        }
+        cairo_show_glyphs(cr, glyphs, count);
     }
+    cairo_glyph_free(glyphs);
 }
 
 void draw_text_line(cairo_t* cr, const TextLine& line, double top) {
@@ -71,7 +86,7 @@ void draw_text_line(cairo_t* cr, const TextLine& line, double top) {
 }
 
 struct PreparedItem {
-    const PageItem* item;
+    PageItem item;
     EncodedBarcode barcode;  // for barcodes
     int height = kLineHeightDots;
 };
@@ -85,9 +100,9 @@ bool text_below(const Barcode& b) {
            (b.layout.text_position == HumanReadable::below || b.layout.text_position == HumanReadable::both);
 }
 
-PreparedItem prepare(const PageItem& item) {
-    PreparedItem p{&item, {}, kLineHeightDots};
-    if (const auto* b = std::get_if<Barcode>(&item)) {
+PreparedItem prepare(PageItem&& item) {
+    PreparedItem p{std::move(item), {}, kLineHeightDots};
+    if (const auto* b = std::get_if<Barcode>(&p.item)) {
         p.barcode = encode_barcode(*b, kPaperWidthDots - b->layout.margin_dots);
         const int bars = p.barcode.ok ? static_cast<int>(p.barcode.height + 0.999) : 2 * kLineHeightDots;
         p.height = 2 * kBarcodeGap + bars + (text_above(*b) ? kLineHeightDots : 0) +
@@ -133,71 +148,131 @@ void draw_barcode(cairo_t* cr, const Barcode& b, const EncodedBarcode& e, double
 
 namespace {
 
-// Draws the items into one picture as tall as they are.
-bool render_picture(const std::vector<PreparedItem>& items, int height, const std::filesystem::path& file,
-                    std::string* error) {
-    std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPaperWidthDots, height));
-    std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(surface.get()));
-    cairo_set_source_rgb(cr.get(), 1, 1, 1);
-    cairo_paint(cr.get());
-    cairo_set_source_rgb(cr.get(), 0, 0, 0);
-    cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_NONE);
-
-    double top = kPageMargin;
-    for (const PreparedItem& p : items) {
-        if (const auto* line = std::get_if<TextLine>(p.item))
-            draw_text_line(cr.get(), *line, top);
-        else
-            draw_barcode(cr.get(), std::get<Barcode>(*p.item), p.barcode, top);
-        top += p.height;
+// One byte of a cairo A1 row (the leftmost dot in the low bit on a
+// little-endian machine) as PNG packs it (leftmost dot in the high bit, 0
+// black): cairo's set bits are ink.
+constexpr std::array<uint8_t, 256> build_png_bits() {
+    std::array<uint8_t, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+        int v = b;
+        if constexpr (std::endian::native == std::endian::little) {
+            v = 0;
+            for (int bit = 0; bit < 8; ++bit)
+                if (b & (1 << bit)) v |= 0x80 >> bit;
+        }
+        t[b] = static_cast<uint8_t>(~v);
     }
-    cairo_surface_flush(surface.get());
-    const cairo_status_t st = cairo_surface_write_to_png(surface.get(), file.c_str());
-    if (st != CAIRO_STATUS_SUCCESS) {
-        if (error) *error = "cannot write " + file.string() + ": " + cairo_status_to_string(st);
+    return t;
+}
+constexpr std::array<uint8_t, 256> kPngBits = build_png_bits();
+
+void draw_item(cairo_t* cr, const PreparedItem& p, double top) {
+    if (const auto* line = std::get_if<TextLine>(&p.item))
+        draw_text_line(cr, *line, top);
+    else
+        draw_barcode(cr, std::get<Barcode>(p.item), p.barcode, top);
+}
+
+// Draws the items of one picture band by band into a one-bit surface and
+// encodes its rows as they are drawn.
+bool encode_picture(const std::vector<PreparedItem>& items, int height, std::vector<uint8_t>* png,
+                    std::string* error) {
+    MonoPngEncoder encoder(kPaperWidthDots, height, png);
+    std::array<uint8_t, kRowBytes> row;
+    row.fill(0xFF);
+    for (int y = 0; y < kPageMargin; ++y) encoder.write_row(row.data());
+    cairo_font_options_t* font_options = cairo_font_options_create();
+    cairo_font_options_set_antialias(font_options, CAIRO_ANTIALIAS_NONE);
+    for (size_t first = 0; first < items.size();) {
+        size_t end = first;
+        int band = 0;
+        while (end < items.size() && (band == 0 || band + items[end].height <= kBandRows))
+            band += items[end++].height;
+        std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
+            cairo_image_surface_create(CAIRO_FORMAT_A1, kPaperWidthDots, band));
+        std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(surface.get()));
+        cairo_set_source_rgb(cr.get(), 0, 0, 0);
+        cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_NONE);
+        cairo_set_font_options(cr.get(), font_options);
+        double top = 0;
+        for (size_t i = first; i < end; ++i) {
+            draw_item(cr.get(), items[i], top);
+            top += items[i].height;
+        }
+        cairo_surface_flush(surface.get());
+        const unsigned char* data = cairo_image_surface_get_data(surface.get());
+        const int stride = cairo_image_surface_get_stride(surface.get());
+        for (int y = 0; data && y < band; ++y) {
+            for (int i = 0; i < kRowBytes; ++i) row[i] = kPngBits[data[y * stride + i]];
+            encoder.write_row(row.data());
+        }
+        first = end;
+    }
+    cairo_font_options_destroy(font_options);
+    row.fill(0xFF);
+    for (int y = 0; y < kPageMargin; ++y) encoder.write_row(row.data());
+    if (!encoder.finish()) {
+        if (error) *error = "cannot encode a picture: " + encoder.error();
         return false;
     }
     return true;
 }
 
 // "page-001.png" for the first picture of a page, "page-001-2.png" for the next.
-std::filesystem::path continuation_name(const std::filesystem::path& file, int picture) {
+std::string continuation_name(const std::string& file, int picture) {
     if (picture == 1) return file;
-    std::filesystem::path next = file;
-    next.replace_filename(file.stem().string() + "-" + std::to_string(picture) + file.extension().string());
-    return next;
+    const size_t dot = file.rfind('.');
+    return file.substr(0, dot) + "-" + std::to_string(picture) + file.substr(dot);
 }
 
-}  // namespace
-
-bool render_page_png(const Page& page, const std::filesystem::path& file,
-                     std::vector<std::filesystem::path>* written, std::string* error) {
+// The picture in progress of one kind of page.
+struct PictureInProgress {
     std::vector<PreparedItem> items;
     int height = 2 * kPageMargin;
     int picture = 1;
-    auto flush = [&]() {
-        const auto name = continuation_name(file, picture++);
-        if (!render_picture(items, height, name, error)) return false;
-        if (written) written->push_back(name);
-        items.clear();
-        height = 2 * kPageMargin;
-        return true;
-    };
-    for (const PageItem& item : page.items) {
-        PreparedItem prepared = prepare(item);
-        if (!items.empty() && height + prepared.height > kMaxPictureHeight && !flush()) return false;
-        height += prepared.height;
-        items.push_back(std::move(prepared));
+    std::vector<std::string> files;  // the page's pictures so far
+};
+
+}  // namespace
+
+struct PageRenderer::Impl {
+    PictureSink sink;
+    std::array<PictureInProgress, 2> pages;  // receipt, document
+    std::vector<uint8_t> png;
+
+    bool flush(PictureInProgress& p, const std::string& page_file, std::string* error) {
+        const std::string name = continuation_name(page_file, p.picture++);
+        png.clear();
+        const bool ok = encode_picture(p.items, p.height, &png, error) && sink(name, png, error);
+        p.items.clear();
+        p.height = 2 * kPageMargin;
+        if (ok) p.files.push_back(name);
+        return ok;
     }
-    return flush();
+};
+
+PageRenderer::PageRenderer(PictureSink sink) : impl_(std::make_unique<Impl>()) {
+    impl_->sink = std::move(sink);
 }
 
-bool render_pages(const std::vector<Page>& pages, const std::filesystem::path& dir,
-                  std::vector<std::filesystem::path>* written, std::string* error) {
-    for (const Page& page : pages)
-        if (!render_page_png(page, dir / page_file_name(page), written, error)) return false;
-    return true;
+PageRenderer::~PageRenderer() = default;
+
+bool PageRenderer::add(PagePiece&& piece, std::vector<std::string>* page_files, std::string* error) {
+    PictureInProgress& p = impl_->pages[piece.kind == PageKind::document ? 1 : 0];
+    const std::string file = page_file_name(piece.kind, piece.number);
+    bool ok = true;
+    for (PageItem& item : piece.items) {
+        PreparedItem prepared = prepare(std::move(item));
+        if (!p.items.empty() && p.height + prepared.height > kMaxPictureHeight)
+            ok = impl_->flush(p, file, ok ? error : nullptr) && ok;
+        p.height += prepared.height;
+        p.items.push_back(std::move(prepared));
+    }
+    if (!piece.end) return ok;
+    if (!p.items.empty()) ok = impl_->flush(p, file, ok ? error : nullptr) && ok;
+    if (page_files) *page_files = std::move(p.files);
+    p = PictureInProgress{};
+    return ok;
 }
 
 }  // namespace quenda::vprinter
