@@ -2,15 +2,16 @@
 // and 1,000 of them in one stream): decoding alone (the core, its transcript
 // taken as a run takes it), and rendering (decoding, drawing, encoding and
 // writing every picture and the transcript into a folder, as `render` does).
-// Rendering reports dot rows per second, the same as a multiple of a real
-// printer's 2,000 rows/s (250 mm/s at 8 dots/mm), and the process's peak
-// resident memory during the benchmark.
+// Rendering reports, over wall-clock time, receipts and dot rows per second,
+// the same as a multiple of a real printer's 2,000 rows/s (250 mm/s at 8
+// dots/mm), and the process's peak resident memory during the benchmark.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -104,6 +105,7 @@ void RenderLibraryOutput(benchmark::State& state) {
     const std::filesystem::path dir = pattern;
     RowCounter counter;
     reset_peak_memory();
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         std::string error;
         std::optional<OutputDirectory> out = OutputDirectory::open(dir, &error);
@@ -126,16 +128,16 @@ void RenderLibraryOutput(benchmark::State& state) {
             break;
         }
     }
-    const double rows = static_cast<double>(counter.rows);
-    state.counters["receipts/s"] = benchmark::Counter(
-        static_cast<double>(count) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["dot_rows/s"] = benchmark::Counter(rows, benchmark::Counter::kIsRate);
-    state.counters["x_real_time"] =
-        benchmark::Counter(rows / kRealPrinterRowsPerSecond, benchmark::Counter::kIsRate);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double rows_per_second = static_cast<double>(counter.rows) / seconds;
+    state.counters["receipts/s"] =
+        static_cast<double>(count) * static_cast<double>(state.iterations()) / seconds;
+    state.counters["dot_rows/s"] = rows_per_second;
+    state.counters["x_real_time"] = rows_per_second / kRealPrinterRowsPerSecond;
     state.counters["peak_MB"] = peak_memory_mb();
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
 }
-BENCHMARK(RenderLibraryOutput)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(RenderLibraryOutput)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

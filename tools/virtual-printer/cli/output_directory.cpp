@@ -25,15 +25,32 @@ mode_t current_umask() {
     return mask;
 }
 
-// mkdir -p, each folder made with at most kWidestFolderMode; true when dir
-// exists afterwards (whatever it is: open() judges that).
+// The mode of a folder made here: at most 0755 less the umask, and its owner
+// can always use it.
+mode_t new_folder_mode() { return (kWidestFolderMode & ~current_umask()) | S_IRWXU; }
+
+// mkdir -p, each folder made with new_folder_mode(); true when dir exists
+// afterwards (whatever it is: open() judges that).
 bool create_missing(const std::filesystem::path& dir, std::string* error) {
+    const mode_t mode = new_folder_mode();
     std::filesystem::path so_far;
     for (const auto& part : dir) {
         so_far /= part;
-        if (mkdir(so_far.c_str(), kWidestFolderMode) == 0 || errno == EEXIST) continue;
-        if (error) *error = because("cannot create " + so_far.string(), errno);
-        return false;
+        if (mkdir(so_far.c_str(), kWidestFolderMode) != 0) {
+            if (errno == EEXIST) continue;
+            if (error) *error = because("cannot create " + so_far.string(), errno);
+            return false;
+        }
+        // The umask may have taken the owner's own rights: give them back,
+        // on the folder just made and never through a link.
+        const int fd = ::open(so_far.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const bool set = fd >= 0 && fchmod(fd, mode) == 0;
+        const int why = errno;
+        if (fd >= 0) close(fd);
+        if (!set) {
+            if (error) *error = because("cannot set the mode of " + so_far.string(), why);
+            return false;
+        }
     }
     return true;
 }
@@ -41,8 +58,8 @@ bool create_missing(const std::filesystem::path& dir, std::string* error) {
 }  // namespace
 
 std::optional<OutputDirectory> OutputDirectory::open(const std::filesystem::path& dir, std::string* error) {
-    const bool existed = std::filesystem::exists(std::filesystem::symlink_status(dir));
-    if (!existed && !create_missing(dir, error)) return std::nullopt;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(dir)) && !create_missing(dir, error))
+        return std::nullopt;
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         const int why = errno;
@@ -65,15 +82,6 @@ std::optional<OutputDirectory> OutputDirectory::open(const std::filesystem::path
             *error = dir.string() + " belongs to another user (uid " + std::to_string(st.st_uid) +
                      "): refused as the output folder";
         return std::nullopt;
-    }
-    // A folder made here has at most 0755 (less the umask), and its owner
-    // can always use it.
-    if (!existed && st.st_uid == geteuid()) {
-        const mode_t mode = (kWidestFolderMode & ~current_umask()) | S_IRWXU;
-        if ((st.st_mode & 07777) != mode && fchmod(fd, mode) != 0) {
-            if (error) *error = because("cannot set the mode of " + dir.string(), errno);
-            return std::nullopt;
-        }
     }
     return opened;
 }

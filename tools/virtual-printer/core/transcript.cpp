@@ -31,13 +31,19 @@ std::string quote_bytes(const uint8_t* bytes, size_t count) {
     return out + "\"";
 }
 
+// One conversion for the whole run: no byte of a multi-byte UTF-8 letter
+// is ASCII, so the quote and backslash are found in the converted text.
 std::string quote_letters(const std::u32string& letters) {
-    std::string out = "\"";
-    for (char32_t c : letters) {
-        if (c == U'"' || c == U'\\') out += '\\';
-        out += to_utf8(std::u32string_view(&c, 1));
+    const std::string utf8 = to_utf8(letters);
+    std::string out;
+    out.reserve(utf8.size() + 2);
+    out += '"';
+    for (char c : utf8) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
     }
-    return out + "\"";
+    out += '"';
+    return out;
 }
 
 std::string on_off(uint8_t n) { return n != 0 ? "on" : "off"; }

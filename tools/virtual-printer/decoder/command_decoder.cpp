@@ -107,24 +107,20 @@ void CommandDecoder::feed(const uint8_t* bytes, size_t count, const Sink& sink) 
 void CommandDecoder::finish(const Sink& sink) {
     flush_text(sink);
     optional_zero_ = false;
-    if (!pending_.empty()) {
-        Command c;
-        c.id = CommandId::incomplete;
-        c.bytes = std::move(pending_);
-        pending_.clear();
-        entry_ = nullptr;
-        prefix_node_ = 0;
-        sink(c);
-    }
+    if (!pending_.empty()) emit_pending(CommandId::incomplete, nullptr, sink);
 }
 
 void CommandDecoder::flush_text(const Sink& sink) {
     if (text_.empty()) return;
-    Command c;
-    c.id = CommandId::text;
-    c.bytes = std::move(text_);
+    sink(Command{CommandId::text, text_, nullptr});
     text_.clear();
-    sink(c);
+}
+
+void CommandDecoder::emit_pending(CommandId id, const CommandEntry* entry, const Sink& sink) {
+    entry_ = nullptr;
+    prefix_node_ = 0;
+    sink(Command{id, pending_, entry});
+    pending_.clear();
 }
 
 bool CommandDecoder::payload_complete() const {
@@ -147,11 +143,9 @@ void CommandDecoder::take(uint8_t byte, const Sink& sink) {
     if (optional_zero_) {
         optional_zero_ = false;
         if (byte == 0x00) {
+            static constexpr uint8_t kZero[] = {0x00};
             flush_text(sink);
-            Command c;
-            c.id = CommandId::document_print_zero;
-            c.bytes = {byte};
-            sink(c);
+            sink(Command{CommandId::document_print_zero, kZero, nullptr});
             return;
         }
     }
@@ -172,17 +166,13 @@ void CommandDecoder::take(uint8_t byte, const Sink& sink) {
             // No command starts this way. An ESC or GS sequence is dropped
             // whole; a lone control byte is dropped alone and what followed
             // it is read afresh.
-            Command c;
-            c.id = CommandId::unknown;
-            std::vector<uint8_t> rest;
             if (pending_[0] == ESC || pending_[0] == GS) {
-                c.bytes = std::move(pending_);
-            } else {
-                c.bytes = {pending_[0]};
-                rest.assign(pending_.begin() + 1, pending_.end());
+                emit_pending(CommandId::unknown, nullptr, sink);
+                return;
             }
-            pending_.clear();
-            sink(c);
+            const std::vector<uint8_t> rest(pending_.begin() + 1, pending_.end());
+            pending_.resize(1);
+            emit_pending(CommandId::unknown, nullptr, sink);
             for (uint8_t b : rest) take(b, sink);
             return;
         }
@@ -193,25 +183,12 @@ void CommandDecoder::take(uint8_t byte, const Sink& sink) {
 
     if (entry_->payload == Payload::zero_terminated &&
         pending_.size() - entry_->prefix_length > kMaxTerminatedBarcodeData && pending_.back() != 0x00) {
-        Command c;
-        c.id = CommandId::overlong;
-        c.bytes = std::move(pending_);
-        c.entry = entry_;
-        pending_.clear();
-        entry_ = nullptr;
-        sink(c);
+        emit_pending(CommandId::overlong, entry_, sink);
         return;
     }
     if (!payload_complete()) return;
-
-    Command c;
-    c.id = entry_->id;
-    c.bytes = std::move(pending_);
-    c.entry = entry_;
-    pending_.clear();
     optional_zero_ = entry_->payload == Payload::optional_zero;
-    entry_ = nullptr;
-    sink(c);
+    emit_pending(entry_->id, entry_, sink);
 }
 
 }  // namespace quenda::vprinter

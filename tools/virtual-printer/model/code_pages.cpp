@@ -53,6 +53,7 @@ const char* code_page_name(CodePage page) {
 
 std::string to_utf8(std::u32string_view letters) {
     std::string out;
+    out.reserve(letters.size());
     for (char32_t c : letters) {
         if (c < 0x80) {
             out += static_cast<char>(c);
