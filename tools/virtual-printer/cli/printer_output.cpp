@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -50,13 +51,9 @@ void PrinterOutput::attach(PrinterCore& core) {
 
 void PrinterOutput::write_transcript() {
     if (!core_) return;
-    const std::vector<std::string> lines = core_->take_transcript();
-    transcript_lines_ += lines.size();
-    if (!transcript_) return;
-    for (const std::string& line : lines) {
-        std::fwrite(line.data(), 1, line.size(), transcript_);
-        std::fputc('\n', transcript_);
-    }
+    const std::string lines = core_->take_transcript();
+    transcript_lines_ += static_cast<size_t>(std::count(lines.begin(), lines.end(), '\n'));
+    if (transcript_) std::fwrite(lines.data(), 1, lines.size(), transcript_);
 }
 
 void PrinterOutput::take_piece(PagePiece&& piece) {

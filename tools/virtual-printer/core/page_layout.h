@@ -3,7 +3,11 @@
 // prints the line, a barcode takes its own place below.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
+
+#include "code_pages.h"
 
 #include "page_model.h"
 
@@ -14,7 +18,9 @@ public:
     explicit PageLayout(PageKind kind) : kind_(kind) {}
 
     // Each returns the number of lines it pushed onto the page.
-    int add_letter(char32_t letter, const TextStyle& style);
+    // The letters of these bytes (through the code page), left to right; a
+    // letter that does not fit starts a new line.
+    int add_letters(std::span<const uint8_t> bytes, CodePage code_page, const TextStyle& style);
     int add_graphic(const std::vector<uint16_t>& columns);
     int add_barcode(const Barcode& barcode);
     // A line feed prints the line (a blank one when it is empty), except

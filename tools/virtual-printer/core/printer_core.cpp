@@ -106,10 +106,7 @@ void PrinterCore::Impl::apply(const Command& c) {
     const size_t n = c.payload_size();
     const uint8_t v = n > 0 ? p[0] : 0;
     switch (c.id) {
-        case CommandId::text:
-            for (uint8_t b : c.bytes)
-                add_lines(layout().add_letter(decode_byte(settings.code_page, b), style));
-            break;
+        case CommandId::text: add_lines(layout().add_letters(c.bytes, settings.code_page, style)); break;
         case CommandId::line_feed: add_lines(layout().line_feed()); break;
         case CommandId::carriage_return: add_lines(layout().carriage_return()); break;
         case CommandId::end_of_job: ++jobs_ended; break;
@@ -223,7 +220,7 @@ void PrinterCore::finish() {
 const std::vector<Page>& PrinterCore::pages() const { return impl_->pages; }
 const std::vector<std::string>& PrinterCore::transcript() const { return impl_->transcript.lines(); }
 void PrinterCore::stream_pages(PageSink sink) { impl_->page_sink = std::move(sink); }
-std::vector<std::string> PrinterCore::take_transcript() { return impl_->transcript.take_lines(); }
+std::string PrinterCore::take_transcript() { return impl_->transcript.take_text(); }
 ReportingMode PrinterCore::mode() const { return impl_->mode; }
 bool PrinterCore::document_present() const { return impl_->document_present(); }
 const TextStyle& PrinterCore::text_style() const { return impl_->style; }

@@ -80,9 +80,9 @@ public:
     // then stays empty. The sink may call take_transcript().
     using PageSink = std::function<void(PagePiece&&)>;
     void stream_pages(PageSink sink);
-    // The transcript lines written since the last call, handed out once:
-    // transcript() no longer holds them.
-    std::vector<std::string> take_transcript();
+    // The transcript lines written since the last call, each ending in a
+    // newline, handed out once: transcript() no longer holds them.
+    std::string take_transcript();
 
     ReportingMode mode() const;
     bool document_present() const;

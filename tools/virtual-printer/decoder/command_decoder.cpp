@@ -100,7 +100,19 @@ constexpr DispatchTable kDispatch = build_dispatch();
 std::span<const CommandEntry> command_table() { return kCommands; }
 
 void CommandDecoder::feed(const uint8_t* bytes, size_t count, const Sink& sink) {
-    for (size_t i = 0; i < count; ++i) take(bytes[i], sink);
+    for (size_t i = 0; i < count;) {
+        // Between commands, a run of letters is taken whole.
+        if (entry_ == nullptr && prefix_node_ == 0 && !optional_zero_) {
+            size_t end = i;
+            while (end < count && kDispatch[0][bytes[end]].kind == Step::letter) ++end;
+            if (end > i) {
+                text_.insert(text_.end(), bytes + i, bytes + end);
+                i = end;
+                continue;
+            }
+        }
+        take(bytes[i++], sink);
+    }
     flush_text(sink);
 }
 
