@@ -7,12 +7,10 @@
 // dots/mm), and the process's peak resident memory during the benchmark.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <malloc.h>
 
 #include <array>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -49,8 +47,12 @@ std::string receipts(int count) {
     return s;
 }
 
-// The peak resident memory from now on (Linux: clear_refs 5 resets it).
-void reset_peak_memory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// The peak resident memory from now on (Linux: clear_refs 5 resets it),
+// once what earlier benchmarks freed is handed back.
+void reset_peak_memory() {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 double peak_memory_mb() {
     std::ifstream status("/proc/self/status");
     std::string key;
