@@ -6,16 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "output_directory.h"
 #include "printer_core.h"
 #include "printer_output.h"
+#include "programs.h"
 
 namespace quenda::vprinter {
 namespace {
@@ -24,32 +23,19 @@ namespace fs = std::filesystem;
 
 class Scratch : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "vprinter-output-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern.data()));
-        root_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(root_); }
+    void SetUp() override { ASSERT_TRUE(scratch_.ok()); }
 
-    static std::string read(const fs::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
+    static std::string read(const fs::path& file) { return quenda_test::read_file(file.string()); }
+    // The program's exit status, then what it printed on both streams.
+    static std::string run(const std::vector<std::string>& args) {
+        std::vector<std::string> argv{QUENDA_VPRINTER_PROGRAM};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const quenda_test::Outcome o = quenda_test::run(argv);
+        return "rc=" + std::to_string(o.exit_status) + "\n" + o.out + o.err;
     }
-    // What the command prints on both streams, then "rc=N".
-    static std::string run(const std::string& command) {
-        std::string out;
-        std::FILE* p = popen((command + " 2>&1 </dev/null; echo rc=$?").c_str(), "r");
-        if (!p) return out;
-        char buf[512];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-        pclose(p);
-        return out;
-    }
-    static std::string program() { return QUENDA_VPRINTER_PROGRAM; }
 
-    fs::path root_;
+    const quenda_test::ScratchDirectory scratch_;
+    const fs::path root_{scratch_.path()};
 };
 
 class Pages : public PageListener {
@@ -124,9 +110,8 @@ TEST_F(OutputFolder, LinksPlantedUnderItsFileNamesAreReplacedNotFollowed) {
         fs::create_symlink(victim, out / name);
     std::ofstream(root_ / "job.bin") << "Hi\n";
 
-    EXPECT_EQ(run(program() + " render --out '" + out.string() + "' --input '" +
-                  (root_ / "job.bin").string() + "'"),
-              "1 page(s), 2 transcript line(s) in " + out.string() + "\nrc=0\n");
+    EXPECT_EQ(run({"render", "--out", out.string(), "--input", (root_ / "job.bin").string()}),
+              "rc=0\n1 page(s), 2 transcript line(s) in " + out.string() + "\n");
     EXPECT_EQ(read(victim), "secret");
     EXPECT_EQ(fs::symlink_status(out / "transcript.txt").type(), fs::file_type::regular);
     EXPECT_EQ(fs::symlink_status(out / "page-001.png").type(), fs::file_type::regular);
@@ -153,12 +138,13 @@ TEST_F(OutputFolder, IsRefusedWhenItIsALinkOrAnotherUsersBeforeAnythingIsWritten
         {link, "is a symbolic link"}, {dangling, "is a symbolic link"}, {foreign, "belongs to another user"}};
     for (const auto& c : cases) {
         if (c.out == foreign && !root) continue;  // only root can hand a folder to another user
-        for (const std::string command : {" render --input /dev/null --out '", " run --out '"}) {
-            std::string tail = "'";
-            if (command.find("run") != std::string::npos) tail += " -- /bin/true";
-            const std::string out = run(program() + command + c.out.string() + tail);
-            EXPECT_NE(std::string::npos, out.find(c.why)) << command << c.out << ": " << out;
-            EXPECT_TRUE(out.ends_with("rc=1\n")) << command << c.out << ": " << out;
+        const std::vector<std::string> commands[] = {
+            {"render", "--input", "/dev/null", "--out", c.out.string()},
+            {"run", "--out", c.out.string(), "--", "/bin/true"}};
+        for (const auto& command : commands) {
+            const std::string out = run(command);
+            EXPECT_TRUE(out.starts_with("rc=1\n")) << command[0] << " " << c.out << ": " << out;
+            EXPECT_NE(std::string::npos, out.find(c.why)) << command[0] << " " << c.out << ": " << out;
         }
     }
     EXPECT_TRUE(fs::is_empty(target));
