@@ -177,7 +177,7 @@ TEST(Layout, StreamedPagesArriveInPiecesThatMakeTheKeptPages) {
         std::string("before\n\x1B\x7E\x31\x00"
                     "AUTH\r\x1B\x7E\x30"
                     "after\n\x1B\x6D",
-                    29),
+                    27),
         long_page + "\x1B\x77" + long_page,
     };
     for (const std::string& bytes : cases) {

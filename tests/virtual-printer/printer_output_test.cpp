@@ -26,12 +26,10 @@ protected:
     void SetUp() override { ASSERT_TRUE(scratch_.ok()); }
 
     static std::string read(const fs::path& file) { return quenda_test::read_file(file.string()); }
-    // The program's exit status, then what it printed on both streams.
-    static std::string run(const std::vector<std::string>& args) {
+    static quenda_test::Outcome run(const std::vector<std::string>& args) {
         std::vector<std::string> argv{QUENDA_VPRINTER_PROGRAM};
         argv.insert(argv.end(), args.begin(), args.end());
-        const quenda_test::Outcome o = quenda_test::run(argv);
-        return "rc=" + std::to_string(o.exit_status) + "\n" + o.out + o.err;
+        return quenda_test::run(argv);
     }
 
     const quenda_test::ScratchDirectory scratch_;
@@ -110,8 +108,10 @@ TEST_F(OutputFolder, LinksPlantedUnderItsFileNamesAreReplacedNotFollowed) {
         fs::create_symlink(victim, out / name);
     std::ofstream(root_ / "job.bin") << "Hi\n";
 
-    EXPECT_EQ(run({"render", "--out", out.string(), "--input", (root_ / "job.bin").string()}),
-              "rc=0\n1 page(s), 2 transcript line(s) in " + out.string() + "\n");
+    const quenda_test::Outcome render =
+        run({"render", "--out", out.string(), "--input", (root_ / "job.bin").string()});
+    EXPECT_EQ(render.exit_status, 0) << render.err;
+    EXPECT_EQ(render.out, "1 page(s), 2 transcript line(s) in " + out.string() + "\n");
     EXPECT_EQ(read(victim), "secret");
     EXPECT_EQ(fs::symlink_status(out / "transcript.txt").type(), fs::file_type::regular);
     EXPECT_EQ(fs::symlink_status(out / "page-001.png").type(), fs::file_type::regular);
@@ -142,9 +142,9 @@ TEST_F(OutputFolder, IsRefusedWhenItIsALinkOrAnotherUsersBeforeAnythingIsWritten
             {"render", "--input", "/dev/null", "--out", c.out.string()},
             {"run", "--out", c.out.string(), "--", "/bin/true"}};
         for (const auto& command : commands) {
-            const std::string out = run(command);
-            EXPECT_TRUE(out.starts_with("rc=1\n")) << command[0] << " " << c.out << ": " << out;
-            EXPECT_NE(std::string::npos, out.find(c.why)) << command[0] << " " << c.out << ": " << out;
+            const quenda_test::Outcome o = run(command);
+            EXPECT_EQ(o.exit_status, 1) << command[0] << " " << c.out << ": " << o.err;
+            EXPECT_NE(std::string::npos, o.err.find(c.why)) << command[0] << " " << c.out << ": " << o.err;
         }
     }
     EXPECT_TRUE(fs::is_empty(target));
