@@ -15,10 +15,12 @@ export LSAN_OPTIONS="suppressions=$root/tools/lsan-suppressions.txt${LSAN_OPTION
 export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 
 # The library and its tests; the virtual printer (cairo, zint, the barcode
-# readers, a font). The i386 -dev package of libieee1284 conflicts with the
+# readers, a font); the Python package's tests (pytest, and a venv that pip
+# installs the package into with Debian's setuptools). The i386 -dev package of libieee1284 conflicts with the
 # amd64 one that provides the header, so only its runtime is installed.
 native_packages=(cmake g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libieee1284-3-dev
-                 libcairo2-dev libzint-dev zbar-tools zxing-cpp-tools fonts-dejavu-core)
+                 libcairo2-dev libzint-dev zbar-tools zxing-cpp-tools fonts-dejavu-core
+                 python3-pytest python3-setuptools python3-venv)
 i386_packages=(g++-multilib libgtest-dev:i386 libgmock-dev:i386 libieee1284-3:i386)
 
 installed() {
@@ -58,16 +60,26 @@ failed=()
 # fails, and a test that hangs is stopped after --timeout seconds instead of
 # holding up the whole run.
 run_configuration() {
-    local name=$1 dir=$root/build-ci/$1
+    local name=$1 dir=$root/build-ci/$1 passed=0
     shift
     echo
     echo "==== $name"
     if cmake -S "$root" -B "$dir" -DQUENDA_WERROR=ON "$@" &&
         cmake --build "$dir" -j"$jobs" &&
         ctest --test-dir "$dir" -j"$jobs" --output-on-failure --no-tests=error --timeout 300 </dev/null; then
-        return
+        passed=1
     fi
-    failed+=("$name")
+    pytest_summaries "$dir"
+    ((passed)) || failed+=("$name")
+}
+
+# pytest's summary line of each Python test that ctest ran, which ctest shows
+# only for a failure.
+pytest_summaries() {
+    local log=$1/Testing/Temporary/LastTest.log
+    [[ -f $log ]] || return 0
+    awk '/^[0-9]+\/[0-9]+ Test: python\./ { name = $3 }
+         name != "" && /^=+ .*( passed| failed| error| skipped).* =+$/ { print "pytest " name ": " $0; name = "" }' "$log"
 }
 
 install_missing
