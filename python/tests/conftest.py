@@ -40,3 +40,12 @@ def build(request):
         if not os.path.exists(path):
             pytest.fail(f"{path} is missing: build the tree first")
     return built
+
+
+def pytest_sessionfinish(session, exitstatus):
+    # As for the C tests: under CI=true a test that could not run fails the run.
+    reporter = session.config.pluginmanager.get_plugin("terminalreporter")
+    skipped = len(reporter.stats.get("skipped", [])) if reporter else 0
+    if os.environ.get("CI") == "true" and skipped and exitstatus == 0:
+        reporter.write_line(f"{skipped} tests skipped; under CI=true a test that cannot run fails the run")
+        session.exitstatus = 1
