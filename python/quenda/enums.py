@@ -7,6 +7,19 @@ returns, and a plain int is accepted wherever a member is.
 import enum
 
 
+def _numbered(*attributes):
+    """The __new__ of an IntEnum whose members are written (number, *attributes)."""
+
+    def __new__(cls, number, *values):
+        member = int.__new__(cls, number)
+        member._value_ = number
+        for name, value in zip(attributes, values, strict=True):
+            setattr(member, name, value)
+        return member
+
+    return __new__
+
+
 class LetterType(enum.IntEnum):
     """Letters of FormatTX."""
 
@@ -59,12 +72,7 @@ class Symbology(enum.IntEnum):
     ``function`` is the C function that prints one, ``label`` its usual name.
     """
 
-    def __new__(cls, number, function, label):
-        member = int.__new__(cls, number)
-        member._value_ = number
-        member.function = function
-        member.label = label
-        return member
+    __new__ = _numbered("function", "label")
 
     UPCA = 0x00, "Print_UPCA_Barcode", "UPC-A"
     UPCE = 0x01, "Print_UPCE_Barcode", "UPC-E"
@@ -109,12 +117,7 @@ class Status(enum.IntEnum):
     quenda.Printer do that reading.
     """
 
-    def __new__(cls, code, serial, parallel):
-        member = int.__new__(cls, code)
-        member._value_ = code
-        member.serial = serial
-        member.parallel = parallel
-        return member
+    __new__ = _numbered("serial", "parallel")
 
     UNREADABLE = (
         -2,

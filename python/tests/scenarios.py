@@ -11,7 +11,7 @@ import signal
 import sys
 
 import quenda
-from quenda import ArgumentOutOfRangeError, CutMode, LetterType, Printer
+from quenda import CutMode, LetterType, Printer
 
 
 def report(**what):
@@ -24,7 +24,7 @@ def refusal(call):
         call()
     except quenda.ResultError as error:
         return {"error": type(error).__name__, "call": error.call, "code": error.code}
-    except Exception as error:  # noqa: BLE001 - the test says which was expected
+    except Exception as error:  # any other: the test says which it expected
         return {"error": type(error).__name__}
     return {"error": None}
 
