@@ -4,6 +4,7 @@ import dataclasses
 import os
 import subprocess
 import sys
+import tempfile
 
 PYTHON_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -38,15 +39,18 @@ def run(build, link, program, out_dir, state=(), device=None, timeout=120):
     pages and the transcript go to ``out_dir``. Python programs find the
     quenda package of this source tree."""
     out_dir = str(out_dir)
-    command = [build.virtual_printer, "run", *state, "--out", out_dir]
-    command += ["--control", os.path.join(out_dir, "control.sock")]
-    if link == "parallel":
-        command.append("--parallel")
-    command += ["--", *program, device or DEVICES[link]]
-    environment = dict(os.environ, PYTHONPATH=PYTHON_DIR, PYTHONDONTWRITEBYTECODE="1")
-    done = subprocess.run(
-        command, env=environment, capture_output=True, text=True, timeout=timeout, stdin=subprocess.DEVNULL
-    )
+    # A socket path must be short; each run has its own, not the default one.
+    with tempfile.TemporaryDirectory(prefix="quenda-vp-") as sockets:
+        command = [build.virtual_printer, "run", *state, "--out", out_dir]
+        command += ["--control", os.path.join(sockets, "control.sock")]
+        if link == "parallel":
+            command.append("--parallel")
+        command += ["--", *program, device or DEVICES[link]]
+        environment = dict(os.environ, PYTHONPATH=PYTHON_DIR, PYTHONDONTWRITEBYTECODE="1")
+        done = subprocess.run(
+            command, env=environment, capture_output=True, text=True, timeout=timeout,
+            stdin=subprocess.DEVNULL,
+        )
     return Printed(done.returncode, done.stdout, done.stderr, out_dir)
 
 
