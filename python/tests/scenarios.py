@@ -99,6 +99,13 @@ def one_printer(device):
     library.ClosePort()
 
 
+def baud_rate(device):
+    library = quenda.load()
+    report(refused=refusal(lambda: Printer(device, baud_rate=14400)), code=library.Tarv_SerBaudRate)
+    with Printer(device, baud_rate=19200) as printer:
+        report(open=not printer.closed, code=library.Tarv_SerBaudRate)
+
+
 def code_page(device):
     with Printer(device) as printer:
         printer.format_tx("Preço\n")  # CP850: ç is 87
@@ -140,6 +147,7 @@ SCENARIOS = {
         out_of_range,
         closes_on_exception,
         one_printer,
+        baud_rate,
         code_page,
         sigint_after_close,
         sigterm_while_open,

@@ -123,6 +123,16 @@ def test_a_second_printer_raises_while_one_is_open(build, link, tmp_path):
     assert texts(printed.transcript) == ['text "first still open"']
 
 
+def test_a_serial_rate_is_set_before_the_open_or_refused(build, tmp_path):
+    printed, reports = run_scenario(build, "serial", "baud_rate", tmp_path)
+    assert printed.exit_status == 0, printed.err
+    assert reports == [
+        # 13 is the library's code for 9600, 14 for 19200.
+        {"refused": {"error": "ArgumentOutOfRangeError", "call": "Tarv_SetSerBaud", "code": -2}, "code": 13},
+        {"open": True, "code": 14},
+    ]
+
+
 def test_a_str_is_encoded_with_the_code_page_named_and_never_silently(build, tmp_path):
     printed, reports = run_scenario(build, "serial", "code_page", tmp_path, ["--set", "codepage=cp850"])
     assert printed.exit_status == 0, printed.err
