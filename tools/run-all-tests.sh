@@ -22,12 +22,12 @@ export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 
 # The build tools, the library and its tests; the virtual printer (cairo,
 # zint, the barcode readers, a font); the Python package's tests (pytest, and
-# a venv that pip installs the package into with Debian's setuptools). The
-# i386 -dev package of libieee1284 conflicts with the amd64 one that provides
-# the header, so only its runtime is installed.
+# a venv that pip installs the package into with Debian's setuptools and
+# wheel). The i386 -dev package of libieee1284 conflicts with the amd64 one
+# that provides the header, so only its runtime is installed.
 native_packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev libieee1284-3-dev
                  libcairo2-dev libzint-dev zbar-tools zxing-cpp-tools fonts-dejavu-core
-                 python3-pytest python3-setuptools python3-venv)
+                 python3-pytest python3-setuptools python3-wheel python3-venv)
 i386_packages=(g++-multilib libgtest-dev:i386 libgmock-dev:i386 libieee1284-3:i386)
 # What the configurations run, for a machine without dpkg.
 commands=(cmake make c++ pkg-config)
