@@ -14,6 +14,9 @@
 #ifndef QUENDA_H
 #define QUENDA_H
 
+/* QUENDA_VERSION_MAJOR, _MINOR, _PATCH and the string QUENDA_VERSION. */
+#include "quenda_version.h"
+
 #if defined(__GNUC__)
 #define QUENDA_API __attribute__((visibility("default")))
 #else

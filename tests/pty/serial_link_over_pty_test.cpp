@@ -8,11 +8,13 @@
 
 #include <chrono>
 
+#include "c_text.h"
 #include "pseudo_terminal.h"
 #include "quenda.h"
 
 namespace {
 
+using quenda_test::c_text;
 using quenda_test::PseudoTerminal;
 
 class SerialLinkOverPtyTest : public ::testing::Test {
@@ -144,7 +146,7 @@ TEST_F(SerialLinkOverPtyTest, CloseGivesTheLineBack) {
 }
 
 TEST_F(SerialLinkOverPtyTest, OpenOfSomethingThatIsNotATerminalFails) {
-    EXPECT_EQ(-3, Tarv_OpenSerPort(const_cast<char*>("/dev/null")));
+    EXPECT_EQ(-3, Tarv_OpenSerPort(c_text("/dev/null")));
     EXPECT_EQ(nullptr, Tarv_SerPort);
 }
 

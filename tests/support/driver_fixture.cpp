@@ -2,6 +2,7 @@
 
 #include <csignal>
 
+#include "c_text.h"
 #include "port_holdings.h"
 
 namespace quenda_test {
@@ -44,7 +45,7 @@ bool cleanup_installed() {
 
 void DriverTest::open_serial() {
     parallel_ = false;
-    ASSERT_EQ(1, IniciaPorta(const_cast<char*>("/dev/ttyS0")));
+    ASSERT_EQ(1, IniciaPorta(c_text("/dev/ttyS0")));
     fake::v24().calls.clear();
     fake::v24().written.clear();
     fake::v24().writes = 0;
@@ -52,7 +53,7 @@ void DriverTest::open_serial() {
 
 void DriverTest::open_parallel() {
     parallel_ = true;
-    ASSERT_EQ(1, IniciaPorta(const_cast<char*>("/dev/parport0")));
+    ASSERT_EQ(1, IniciaPorta(c_text("/dev/parport0")));
     fake::ieee1284().calls.clear();
     fake::ieee1284().written.clear();
     fake::ieee1284().writes = 0;

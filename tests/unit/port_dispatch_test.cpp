@@ -3,10 +3,12 @@
 
 #include <csignal>
 
+#include "c_text.h"
 #include "driver_fixture.h"
 
 namespace {
 
+using quenda_test::c_text;
 using quenda_test::cleanup_installed;
 using quenda_test::default_dispositions;
 using quenda_test::DriverTest;
@@ -69,12 +71,12 @@ TEST_F(DriverTest, NullNameHasNoPortKind) {
 
 TEST_F(DriverTest, LinkReceivesTheWholeNameUnchanged) {
     fake::v24().open_fails = true;
-    EXPECT_EQ(-3, Tarv_OpenPort(const_cast<char*>("/DeV/tTyS17-odd name")));
+    EXPECT_EQ(-3, Tarv_OpenPort(c_text("/DeV/tTyS17-odd name")));
     EXPECT_EQ("/DeV/tTyS17-odd name", fake::v24().opened_name);
 }
 
 TEST_F(DriverTest, NoPortKindRefusesEveryCallAndTouchesNothing) {
-    ASSERT_EQ(-4, Tarv_OpenPort(const_cast<char*>("/dev/lp0")));
+    ASSERT_EQ(-4, Tarv_OpenPort(c_text("/dev/lp0")));
     char data[] = "abc";
     EXPECT_EQ(-2, Tarv_WritePort(data, 3));
     EXPECT_EQ(-2, Tarv_PortStatus());
@@ -99,7 +101,7 @@ TEST_F(DriverTest, PortKindsOutsideTheTableAreRefusedLikeNone) {
 }
 
 TEST_F(DriverTest, SerialKindRoutesToTheSerialLinkWithTheBytesAsTheyAre) {
-    ASSERT_EQ(0, Tarv_OpenPort(const_cast<char*>("/dev/ttyS0")));
+    ASSERT_EQ(0, Tarv_OpenPort(c_text("/dev/ttyS0")));
     fake::v24().calls.clear();
     char data[] = {0x1B, 0x00, 0x41, 0x00};
     EXPECT_EQ(0, Tarv_WritePort(data, 4));
@@ -117,7 +119,7 @@ TEST_F(DriverTest, SerialKindRoutesToTheSerialLinkWithTheBytesAsTheyAre) {
 }
 
 TEST_F(DriverTest, ParallelKindRoutesToTheParallelLink) {
-    ASSERT_EQ(0, Tarv_OpenPort(const_cast<char*>("/dev/parport0")));
+    ASSERT_EQ(0, Tarv_OpenPort(c_text("/dev/parport0")));
     fake::ieee1284().calls.clear();
     char data[] = {0x00, 0x03};
     EXPECT_EQ(0, Tarv_WritePort(data, 2));
@@ -133,7 +135,7 @@ TEST_F(DriverTest, ParallelKindRoutesToTheParallelLink) {
 
 // The links' failures come back unchanged through the front.
 TEST_F(DriverTest, LinkResultsArePassedBackUnchanged) {
-    ASSERT_EQ(0, Tarv_OpenPort(const_cast<char*>("/dev/ttyS0")));
+    ASSERT_EQ(0, Tarv_OpenPort(c_text("/dev/ttyS0")));
     char data[] = "x";
     fake::v24().fail_write_number = 1;
     EXPECT_EQ(-1, Tarv_WritePort(data, 1));
@@ -150,16 +152,16 @@ TEST_F(DriverTest, LinkResultsArePassedBackUnchanged) {
 }
 
 TEST_F(DriverTest, FailedParallelCloseKeepsTheCleanUp) {
-    ASSERT_EQ(0, Tarv_OpenPort(const_cast<char*>("/dev/parport0")));
+    ASSERT_EQ(0, Tarv_OpenPort(c_text("/dev/parport0")));
     fake::ieee1284().close_result = E1284_SYS;
     EXPECT_EQ(-1, Tarv_ClosePort());
     EXPECT_TRUE(cleanup_installed());
 }
 
 TEST_F(DriverTest, OpenWhileHeldClosesTheEarlierPortFirst) {
-    ASSERT_EQ(0, Tarv_OpenPort(const_cast<char*>("/dev/ttyS0")));
+    ASSERT_EQ(0, Tarv_OpenPort(c_text("/dev/ttyS0")));
     fake::v24().calls.clear();
-    EXPECT_EQ(0, Tarv_OpenPort(const_cast<char*>("/dev/parport0")));
+    EXPECT_EQ(0, Tarv_OpenPort(c_text("/dev/parport0")));
     EXPECT_EQ((Calls{"v24Drain", "v24FlushRxQueue", "v24FlushTxQueue", "v24ClosePort"}), fake::v24().calls);
     EXPECT_EQ(0, fake::v24().open_handles);
     EXPECT_EQ(0, Tarv_PortType);
@@ -168,8 +170,8 @@ TEST_F(DriverTest, OpenWhileHeldClosesTheEarlierPortFirst) {
 }
 
 TEST_F(DriverTest, OpenWithARefusedNameWhileHeldStillClosesTheEarlierPort) {
-    ASSERT_EQ(0, Tarv_OpenPort(const_cast<char*>("/dev/parport0")));
-    EXPECT_EQ(-4, Tarv_OpenPort(const_cast<char*>("/dev/ttyUSB0")));
+    ASSERT_EQ(0, Tarv_OpenPort(c_text("/dev/parport0")));
+    EXPECT_EQ(-4, Tarv_OpenPort(c_text("/dev/ttyUSB0")));
     EXPECT_EQ(0, fake::ieee1284().ports_open);
     EXPECT_EQ(0, fake::ieee1284().lists_allocated);
     EXPECT_EQ(-1, Tarv_PortType);
@@ -177,9 +179,9 @@ TEST_F(DriverTest, OpenWithARefusedNameWhileHeldStillClosesTheEarlierPort) {
 }
 
 TEST_F(DriverTest, OpenWhileHeldKeepsTheEarlierPortWhenItCannotBeClosed) {
-    ASSERT_EQ(0, Tarv_OpenPort(const_cast<char*>("/dev/ttyS0")));
+    ASSERT_EQ(0, Tarv_OpenPort(c_text("/dev/ttyS0")));
     fake::v24().flush_tx_result = -1;
-    EXPECT_EQ(-1, Tarv_OpenPort(const_cast<char*>("/dev/parport0")));
+    EXPECT_EQ(-1, Tarv_OpenPort(c_text("/dev/parport0")));
     EXPECT_EQ(Calls{}, fake::ieee1284().calls);  // the new port was never tried
     EXPECT_EQ(1, Tarv_PortType);
     EXPECT_EQ(1, fake::v24().open_handles);
@@ -192,10 +194,10 @@ TEST_F(DriverTest, OpenWhileHeldKeepsTheEarlierPortWhenItCannotBeClosed) {
 }
 
 TEST_F(DriverTest, OpenAfterAClosedPortDoesNotCloseAgain) {
-    ASSERT_EQ(0, Tarv_OpenPort(const_cast<char*>("/dev/ttyS0")));
+    ASSERT_EQ(0, Tarv_OpenPort(c_text("/dev/ttyS0")));
     ASSERT_EQ(0, Tarv_ClosePort());
     fake::v24().calls.clear();
-    EXPECT_EQ(0, Tarv_OpenPort(const_cast<char*>("/dev/ttyS1")));
+    EXPECT_EQ(0, Tarv_OpenPort(c_text("/dev/ttyS1")));
     EXPECT_EQ((Calls{"v24OpenPort", "v24SetParameters", "v24SetTimeouts"}), fake::v24().calls);
 }
 

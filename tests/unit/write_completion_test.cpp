@@ -1,20 +1,18 @@
-// When the serial link waits for the line: once per operation, after its
-// last piece, and before a query's status request goes out; never between
-// the pieces of one command.
+// When the serial link waits for the line to drain.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "c_text.h"
 #include "driver_fixture.h"
 
 namespace {
 
+using quenda_test::c_text;
 using quenda_test::DriverTest;
 using Calls = std::vector<std::string>;
-
-char* text(const char* s) { return const_cast<char*>(s); }
 
 struct CompletionCase {
     const char* name;
@@ -44,10 +42,10 @@ TEST_P(WriteCompletionTest, DrainsOnceAfterTheLastPiece) {
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, WriteCompletionTest,
-    ::testing::Values(CompletionCase{"FormatTX", [] { return FormatTX(text("Hi\n"), 1, 0, 0, 1, 1); }, -1, 1,
-                                     writes_then_drain(13)},
-                      CompletionCase{"Code128", [] { return Print_CODE128_Barcode(text("Quenda-128")); }, -1,
-                                     1, writes_then_drain(3)},
+    ::testing::Values(CompletionCase{"FormatTX", [] { return FormatTX(c_text("Hi\n"), 1, 0, 0, 1, 1); }, -1,
+                                     1, writes_then_drain(13)},
+                      CompletionCase{"Code128", [] { return Print_CODE128_Barcode(c_text("Quenda-128")); },
+                                     -1, 1, writes_then_drain(3)},
                       CompletionCase{"CutPaper", [] { return CutPaper(0); }, -1, 1, writes_then_drain(1)},
                       // The reply shows the request arrived; the end of the call drains.
                       CompletionCase{"ReadStatus",
@@ -69,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       "v24Write", "v24Drain"}},
                       // The poll's last command goes out with the authentication's text.
                       CompletionCase{"AuthenticateDocSeesTheDocument",
-                                     [] { return AuthenticateDoc(text("OK"), 40); },
+                                     [] { return AuthenticateDoc(c_text("OK"), 40); },
                                      0x04,
                                      1,
                                      {"v24Write", "v24Drain", "v24Write", "v24Read", "v24Write", "v24Write",
@@ -77,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Each poll's last command is drained by the next poll, the
                       // last one at the end of the call.
                       CompletionCase{"AuthenticateDocWithoutADocument",
-                                     [] { return AuthenticateDoc(text("OK"), 40); },
+                                     [] { return AuthenticateDoc(c_text("OK"), 40); },
                                      0x00,
                                      0,
                                      {"v24Write", "v24Drain", "v24Write", "v24Read", "v24Write", "v24Write",
@@ -88,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DriverTest, AFailedDrainFailsTheOperation) {
     open_serial();
     fake::v24().drain_result = -1;
-    EXPECT_EQ(0, FormatTX(text("Hi\n"), 1, 0, 0, 0, 0));
+    EXPECT_EQ(0, FormatTX(c_text("Hi\n"), 1, 0, 0, 0, 0));
     EXPECT_EQ(0, CutPaper(0));
     EXPECT_EQ(0, ReadDrawerStatus());
     fake::v24().replies = {0x00};
@@ -100,7 +98,7 @@ TEST_F(DriverTest, AFailedDrainFailsTheOperation) {
 TEST_F(DriverTest, TheParallelLinkHasNoDrain) {
     open_parallel();
     fake::v24().calls.clear();
-    EXPECT_EQ(1, FormatTX(text("Hi\n"), 1, 0, 0, 0, 0));
+    EXPECT_EQ(1, FormatTX(c_text("Hi\n"), 1, 0, 0, 0, 0));
     EXPECT_EQ(Calls{}, fake::v24().calls);
 }
 
