@@ -30,6 +30,14 @@ int run_command(std::span<char* const> raw) {
     if (!remove_earlier_output(options.out_dir, &error))
         std::fprintf(stderr, "quenda-virtual-printer run: %s; the new pages join what is there\n",
                      error.c_str());
+    options.announce_control = [](const std::string& path, const std::string& not_findable) {
+        if (not_findable.empty()) {
+            std::fprintf(stderr, "quenda-virtual-printer: control socket %s\n", path.c_str());
+        } else {
+            std::fprintf(stderr, "quenda-virtual-printer: control socket %s (set --control %s: %s)\n",
+                         path.c_str(), path.c_str(), not_findable.c_str());
+        }
+    };
     auto printer = make_core_session(std::move(*out));
     int status = run_on_virtual_printer(options, *printer, &error);
     if (status < 0) {
