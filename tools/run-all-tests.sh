@@ -26,7 +26,7 @@ export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 # wheel). The i386 -dev package of libieee1284 conflicts with the amd64 one
 # that provides the header, so only its runtime is installed.
 native_packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev libieee1284-3-dev
-                 libcairo2-dev libzint-dev zbar-tools zxing-cpp-tools fonts-dejavu-core
+                 libcairo2-dev libpng-dev libzint-dev zbar-tools zxing-cpp-tools fonts-dejavu-core
                  python3-pytest python3-setuptools python3-wheel python3-venv)
 i386_packages=(g++-multilib libgtest-dev:i386 libgmock-dev:i386 libieee1284-3:i386)
 # What the configurations run, for a machine without dpkg.
