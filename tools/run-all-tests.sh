@@ -24,11 +24,13 @@ export LSAN_OPTIONS="suppressions=$root/tools/lsan-suppressions.txt${LSAN_OPTION
 export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 
 # The build tools, the library and its tests; the virtual printer (cairo,
-# zint, the barcode readers, a font). The i386 -dev package of libieee1284
-# conflicts with the amd64 one that provides the header, so only its runtime
-# is installed.
+# zint, the barcode readers, a font); the Python package's tests (pytest, and
+# a venv that pip installs the package into with Debian's setuptools and
+# wheel). The i386 -dev package of libieee1284 conflicts with the amd64 one
+# that provides the header, so only its runtime is installed.
 native_packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev libieee1284-3-dev
-                 libcairo2-dev libzint-dev zbar-tools zxing-cpp-tools fonts-dejavu-core)
+                 libcairo2-dev libpng-dev libzint-dev zbar-tools zxing-cpp-tools fonts-dejavu-core
+                 python3-pytest python3-setuptools python3-wheel python3-venv)
 i386_packages=(g++-multilib libgtest-dev:i386 libgmock-dev:i386 libieee1284-3:i386)
 # The kernel tests' emulator; the guests' kernel and busybox are fetched by
 # the tests themselves with apt-get download.
@@ -109,6 +111,15 @@ check_not_run() {
     echo "$name: $count tests did not run (see above why)"
 }
 
+# pytest's summary line of each Python test that ctest ran, which ctest shows
+# only for a failure.
+pytest_summaries() {
+    local log=$1/Testing/Temporary/LastTest.log
+    [[ -f $log ]] || return 0
+    awk '/^[0-9]+\/[0-9]+ Test: python\./ { name = $3 }
+         name != "" && /^=+ .*( passed| failed| error| skipped).* =+$/ { print "pytest " name ": " $0; name = "" }' "$log"
+}
+
 # configuration name, build folder, then the tests it runs (ctest options).
 # A configuration that finds no test fails, and a test that hangs is stopped
 # after --timeout seconds instead of holding up the whole run.
@@ -119,6 +130,7 @@ run_tests() {
         --output-junit "$dir/ctest-junit-$name.xml" </dev/null | tee "$dir/ctest-output-$name.txt" || ok=false
     # Counted even when a test failed.
     check_not_run "$name" "$dir/ctest-output-$name.txt" "$dir/ctest-junit-$name.xml" || ok=false
+    pytest_summaries "$dir"
     $ok
 }
 

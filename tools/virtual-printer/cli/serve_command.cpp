@@ -1,19 +1,20 @@
 // serve: the printer on a serial socket and a parallel socket in a folder,
 // for whatever connects there (an emulator's serial and parallel ports); the
 // pages and the transcript are written when it ends, as `run` writes them.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core_session.h"
 #include "earlier_output.h"
 #include "local_socket.h"
+#include "output_directory.h"
 #include "program_launcher.h"
 #include "serve_command.h"
 #include "socket_front.h"
@@ -81,18 +82,6 @@ bool parse(std::span<char* const> raw, ServeOptions* options, std::string* error
     return true;
 }
 
-// The out folder, with the byte captures that fill while the printer serves.
-bool open_capture(const std::string& out_dir, const char* name, UniqueFd* fd, std::string* error) {
-    if (mkdir(out_dir.c_str(), 0777) != 0 && errno != EEXIST) {
-        *error = "cannot create " + out_dir + ": " + std::strerror(errno);
-        return false;
-    }
-    const std::string path = out_dir + "/" + name;
-    fd->reset(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (!fd->valid()) *error = "cannot write " + path + ": " + std::strerror(errno);
-    return fd->valid();
-}
-
 int fail(const std::string& error) {
     std::fprintf(stderr, "quenda-virtual-printer serve: %s\n", error.c_str());
     return 1;
@@ -107,7 +96,19 @@ int serve_command(std::span<char* const> args) {
         std::fprintf(stderr, "quenda-virtual-printer serve: %s\n%s", error.c_str(), kServeUsage);
         return 2;
     }
-    auto printer = make_core_session();
+    // The folder is checked before anything connects: pages are written as
+    // they are printed, and the captures grow as the bytes come.
+    std::optional<OutputDirectory> out = OutputDirectory::open(options.out_dir, &error);
+    if (!out) return fail(error);
+    // The folder holds this printer's pages only, as after a run.
+    if (!remove_earlier_output(options.out_dir, &error))
+        std::fprintf(stderr, "quenda-virtual-printer serve: %s; the new pages join what is there\n",
+                     error.c_str());
+    UniqueFd serial_capture(out->create_file("serial-bytes.bin", &error));
+    if (!serial_capture.valid()) return fail(error);
+    UniqueFd parallel_capture(out->create_file("parallel-bytes.bin", &error));
+    if (!parallel_capture.valid()) return fail(error);
+    auto printer = make_core_session(std::move(*out));
     for (const std::string& assignment : options.assignments) {
         std::string why;
         if (!printer->apply(assignment, &why)) return fail("bad setting " + assignment + ": " + why);
@@ -122,14 +123,6 @@ int serve_command(std::span<char* const> args) {
     LocalListener control = listen_local(
         options.control_path.empty() ? options.sockets_dir + "/control.sock" : options.control_path, &error);
     if (!control.valid()) return fail(error);
-    // The folder holds this printer's pages only, as after a run.
-    if (!remove_earlier_output(options.out_dir, &error))
-        std::fprintf(stderr, "quenda-virtual-printer serve: %s; the new pages join what is there\n",
-                     error.c_str());
-    UniqueFd serial_capture, parallel_capture;
-    if (!open_capture(options.out_dir, "serial-bytes.bin", &serial_capture, &error) ||
-        !open_capture(options.out_dir, "parallel-bytes.bin", &parallel_capture, &error))
-        return fail(error);
     SignalWatch signals;
     if (signals.fd() < 0) return fail(std::string("signalfd: ") + std::strerror(errno));
 
