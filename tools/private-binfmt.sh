@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Runs a command in a new user and mount namespace whose own binfmt_misc
+# (Linux 6.7 and later) hands ARM programs to qemu-user, so that a test can
+# start a program built for arm64 or armhf as if the machine were one. The
+# registration lives and dies with the namespace: the machine's own
+# binfmt_misc is never touched. Works as root and, where unprivileged user
+# namespaces are allowed, as any user (who is root inside).
+#
+#   bash tools/private-binfmt.sh check          exit 0 when the kernel can do it, else say why
+#   bash tools/private-binfmt.sh run COMMAND... run COMMAND with the registrations
+set -euo pipefail
+
+# name, qemu-user program, ELF magic and mask (header through e_machine):
+# 64-bit aarch64 and 32-bit arm, little-endian, executables and shared objects.
+registrations=(
+    'aarch64 qemu-aarch64 \x7fELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\xb7\x00 \xff\xff\xff\xff\xff\xff\xff\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
+    'arm qemu-arm \x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x28\x00 \xff\xff\xff\xff\xff\xff\xff\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
+)
+
+# Inside the new namespaces: mount this namespace's binfmt_misc, register
+# every emulator that is installed, then become COMMAND.
+if [[ ${1-} == --inside ]]; then
+    shift
+    mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
+    for entry in "${registrations[@]}"; do
+        read -r name program magic mask <<<"$entry"
+        interpreter=$(command -v "$program") || continue
+        printf ':quenda-%s:M::%s:%s:%s:\n' "$name" "$magic" "$mask" "$interpreter" \
+            >/proc/sys/fs/binfmt_misc/register
+    done
+    exec "$@"
+fi
+
+namespaces=(unshare --user --map-root-user --mount --propagation private)
+
+case ${1-} in
+check)
+    if ! "${namespaces[@]}" true 2>/dev/null; then
+        echo "no new user namespace can be made here (unprivileged user namespaces disabled, or inside a restricted container)"
+        exit 1
+    fi
+    if ! "${namespaces[@]}" mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc 2>/dev/null; then
+        echo "this kernel ($(uname -r)) cannot mount a binfmt_misc of a user namespace's own (Linux 6.7 and later can)"
+        exit 1
+    fi
+    ;;
+run)
+    shift
+    exec "${namespaces[@]}" bash "${BASH_SOURCE[0]}" --inside "$@"
+    ;;
+*)
+    echo "usage: $0 check | run COMMAND..." >&2
+    exit 2
+    ;;
+esac
