@@ -35,12 +35,16 @@ namespaces=(unshare --user --map-root-user --mount --propagation private)
 
 case ${1-} in
 check)
-    if ! "${namespaces[@]}" true 2>/dev/null; then
-        echo "no new user namespace can be made here (unprivileged user namespaces disabled, or inside a restricted container)"
+    if ! error=$("${namespaces[@]}" true 2>&1); then
+        echo "no new user namespace can be made here (${error:-unshare failed}; disabled by the kernel's settings or a container?)"
         exit 1
     fi
-    if ! "${namespaces[@]}" mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc 2>/dev/null; then
-        echo "this kernel ($(uname -r)) cannot mount a binfmt_misc of a user namespace's own (Linux 6.7 and later can)"
+    if [[ ! -d /proc/sys/fs/binfmt_misc ]]; then
+        echo "this kernel ($(uname -r)) has no binfmt_misc"
+        exit 1
+    fi
+    if ! error=$("${namespaces[@]}" mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc 2>&1); then
+        echo "this kernel ($(uname -r)) cannot give a user namespace a binfmt_misc of its own, Linux 6.7 and later can (${error:-mount failed})"
         exit 1
     fi
     ;;

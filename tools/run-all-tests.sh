@@ -134,19 +134,22 @@ start_configuration i386 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i386-linux.cmake" -
 # hands ARM programs to qemu through a binfmt_misc of its own user
 # namespace, never the machine's. A kernel that cannot do that (before
 # Linux 6.7) leaves the two untested: said so, and a failure under CI=true.
+arm_not_run=
 if arm_unavailable=$(bash "$root/tools/private-binfmt.sh" check); then
     for arm in arm64:aarch64-linux-gnu armhf:arm-linux-gnueabihf; do
         emulated=1 start_configuration "${arm%%:*}" \
             -DCMAKE_TOOLCHAIN_FILE="$root/cmake/${arm#*:}.cmake" -DQUENDA_BUILD_VIRTUAL_PRINTER=OFF
     done
 else
+    arm_not_run="arm64, armhf: $arm_unavailable"
     echo
-    echo "==== arm64, armhf: not run: $arm_unavailable"
+    echo "==== not run: $arm_not_run"
     [[ ${CI:-} == true ]] && failed+=("arm64 armhf (not run: $arm_unavailable)")
 fi
 
 while ((${#lane_of[@]})); do finish_one; done
 echo
+[[ -n $arm_not_run ]] && echo "not run: $arm_not_run"
 if ((${#failed[@]})); then
     echo "FAILED: ${failed[*]}"
     exit 1
