@@ -2,8 +2,14 @@
 # Installs what is missing, then builds and tests every configuration that CI
 # runs: the normal build with warnings as errors, the same under ASan+UBSan,
 # the 32-bit (i386) build, and the arm64 and armhf builds with their tests
-# under qemu-user. Runs unattended (no standard input needed);
-# installing needs root on Debian, otherwise what is missing is only listed.
+# under qemu-user. Runs unattended (no standard input needed).
+# Installing takes root: as another user it goes through sudo when there is
+# one, and otherwise stops after listing what is missing. It adds the i386,
+# arm64 and armhf architectures to the machine's package system.
+#
+# A test that cannot run here (no private mount namespace, a missing tool) is
+# reported as skipped and counted in the summary; with CI=true a skipped test
+# fails its configuration, so that CI never passes on tests it did not run.
 #
 #   bash tools/run-all-tests.sh
 set -uo pipefail
@@ -21,10 +27,11 @@ export DEBIAN_FRONTEND=noninteractive
 export LSAN_OPTIONS="suppressions=$root/tools/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 
-# The library and its tests; the virtual printer (cairo, zint, the barcode
-# readers, a font). The i386 -dev package of libieee1284 conflicts with the
-# amd64 one that provides the header, so only its runtime is installed.
-native_packages=(cmake g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libieee1284-3-dev
+# The build tools, the library and its tests; the virtual printer (cairo,
+# zint, the barcode readers, a font). The i386 -dev package of libieee1284
+# conflicts with the amd64 one that provides the header, so only its runtime
+# is installed.
+native_packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev libieee1284-3-dev
                  libcairo2-dev libzint-dev zbar-tools zxing-cpp-tools fonts-dejavu-core)
 i386_packages=(g++-multilib libgtest-dev:i386 libgmock-dev:i386 libieee1284-3:i386)
 # arm64 and armhf: clang compiles for them (Debian's gcc cross compilers
@@ -35,6 +42,8 @@ for arch in arm64 armhf; do
     arm_packages+=("libc6-dev:$arch" "libstdc++-12-dev:$arch" "libgtest-dev:$arch" "libgmock-dev:$arch"
                    "libieee1284-3:$arch")
 done
+# What the configurations run, for a machine without dpkg.
+commands=(cmake make c++ pkg-config)
 
 installed() {
     local package=$1 name=${1%%:*} arch
@@ -43,35 +52,74 @@ installed() {
         awk -v want="$arch" '$1 == "ii" && ($2 == want || $2 == "all") { found = 1 } END { exit !found }'
 }
 
+stop() {
+    echo "run-all-tests: $*" >&2
+    exit 1
+}
+
 install_missing() {
-    command -v dpkg-query >/dev/null || { echo "not a Debian system: install the build dependencies by hand"; return; }
+    if ! command -v dpkg-query >/dev/null; then
+        local missing=() command
+        for command in "${commands[@]}"; do command -v "$command" >/dev/null || missing+=("$command"); done
+        ((${#missing[@]} == 0)) || stop "not a Debian system and these commands are missing: ${missing[*]}"
+        echo "not a Debian system: the build dependencies are not checked, only the commands"
+        return
+    fi
     local missing=() package
     for package in "${native_packages[@]}" "${i386_packages[@]}" "${arm_packages[@]}"; do
         installed "$package" || missing+=("$package")
     done
     ((${#missing[@]} == 0)) && { echo "all build dependencies are installed"; return; }
+    local as_root=()
     if [[ $(id -u) -ne 0 ]]; then
-        echo "missing (run as root to install): ${missing[*]}"
-        return
+        command -v sudo >/dev/null ||
+            stop "missing: ${missing[*]}; neither root nor sudo is at hand to install them, so nothing was built"
+        as_root=(sudo)
     fi
+    echo "installing: ${missing[*]}"
     local arch
     for arch in $(printf '%s\n' "${missing[@]}" | sed -n 's/.*:\(.*\)/\1/p' | sort -u); do
-        dpkg --print-foreign-architectures | grep -qx "$arch" || dpkg --add-architecture "$arch"
+        "${as_root[@]}" dpkg --print-foreign-architectures | grep -qx "$arch" ||
+            "${as_root[@]}" dpkg --add-architecture "$arch" || stop "cannot add the $arch architecture"
     done
     # A freshly booted machine may still be running its own package updates:
     # wait for the package database instead of failing on its lock, and try
     # the index update again when it fails (a lock held, a mirror not answering).
-    local apt=(apt-get -o DPkg::Lock::Timeout=600) try
+    local apt=("${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600) try
     for try in 1 2 3; do
         "${apt[@]}" update </dev/null && break
-        ((try == 3)) && exit 1
+        ((try == 3)) && stop "apt-get update failed three times"
         sleep 30
     done
-    "${apt[@]}" install -y --no-install-recommends "${missing[@]}" </dev/null || exit 1
+    "${apt[@]}" install -y --no-install-recommends "${missing[@]}" </dev/null || stop "apt-get install failed"
 }
 
 passed=()
 failed=()
+not_run=()     # "configuration count", for the summary
+not_run_total=0
+
+# The tests of a ctest run that did not run, and why (the first line a
+# skipping GoogleTest printed, with how many tests gave it). Returns 1 when
+# one did not run and CI=true.
+check_not_run() {
+    local name=$1 output=$2 junit=$3 count
+    count=$(awk '/^The following tests did not run:/ { on = 1; next } on && /^\t/ { n++ } on && !/^\t/ { on = 0 }
+                 END { print n + 0 }' "$output")
+    # For record(), which may run in another process (a lane).
+    echo "$count" >"$(dirname "$output")/ctest-not-run"
+    ((count == 0)) && return 0
+    local reasons
+    reasons=$(awk '/: Skipped$/ { if ((getline line) > 0) print line }' "$junit" |
+        sed 's/&lt;/</g; s/&gt;/>/g; s/&quot;/"/g; s/&apos;/'"'"'/g; s/&amp;/\&/g' | sort | uniq -c |
+        sed -E 's/^ *([0-9]+) /    \1 skipped: /')
+    [[ -n $reasons ]] && printf '%s\n' "$reasons"
+    if [[ ${CI:-} == true ]]; then
+        echo "$name: $count tests did not run; under CI=true a test that cannot run fails the run (see above why)"
+        return 1
+    fi
+    echo "$name: $count tests did not run (see above why)"
+}
 
 # configuration name, then cmake options; emulated=1 before the call runs its
 # tests through tools/private-binfmt.sh (programs built for another
@@ -83,11 +131,17 @@ run_configuration() {
     [[ -n ${emulated-} ]] && through=(bash "$root/tools/private-binfmt.sh" run)
     echo
     echo "==== $name"
-    if cmake -S "$root" -B "$dir" -DQUENDA_WERROR=ON "$@" &&
-        cmake --build "$dir" -j"$lane_jobs" &&
-        "${through[@]}" ctest --test-dir "$dir" -j"$lane_jobs" --output-on-failure --no-tests=error --timeout 300 </dev/null; then
-        echo "==== $name: passed in $((SECONDS - started)) s"
-        return 0
+    rm -f "$dir/ctest-not-run"
+    if cmake -S "$root" -B "$dir" -DQUENDA_WERROR=ON "$@" && cmake --build "$dir" -j"$lane_jobs"; then
+        local ok=true
+        "${through[@]}" ctest --test-dir "$dir" -j"$lane_jobs" --output-on-failure --no-tests=error --timeout 300 \
+            --output-junit "$dir/ctest-junit.xml" </dev/null | tee "$dir/ctest-output.txt" || ok=false
+        # Counted even when a test failed.
+        check_not_run "$name" "$dir/ctest-output.txt" "$dir/ctest-junit.xml" || ok=false
+        if $ok; then
+            echo "==== $name: passed in $((SECONDS - started)) s"
+            return 0
+        fi
     fi
     echo "==== $name: FAILED after $((SECONDS - started)) s"
     return 1
@@ -95,8 +149,15 @@ run_configuration() {
 
 declare -A lane_of=()   # pid of a configuration running in a lane -> its name
 
-# Records how a configuration ended (name, its status).
+# Records how a configuration ended (name, its status), with the count of its
+# tests that did not run (left in its build directory by check_not_run).
 record() {
+    local count=0 file=$root/build-ci/$1/ctest-not-run
+    [[ -f $file ]] && count=$(<"$file")
+    if ((count)); then
+        not_run+=("$1 $count")
+        not_run_total=$((not_run_total + count))
+    fi
     if (($2 == 0)); then passed+=("$1"); else failed+=("$1"); fi
 }
 
@@ -150,6 +211,10 @@ fi
 while ((${#lane_of[@]})); do finish_one; done
 echo
 [[ -n $arm_not_run ]] && echo "not run: $arm_not_run"
+if ((not_run_total)); then
+    summary=$(printf '%s, ' "${not_run[@]}")
+    echo "$not_run_total tests did not run (skipped): ${summary%, }"
+fi
 if ((${#failed[@]})); then
     echo "FAILED: ${failed[*]}"
     exit 1

@@ -14,14 +14,35 @@
 #include "barcode_symbol.h"
 #include "core_test_support.h"
 #include "page_renderer.h"
+#include "printer_output.h"
 
 namespace quenda::vprinter {
 namespace {
 
 namespace fs = std::filesystem;
 
+// This process's own folder, so that runs side by side never share one.
+const fs::path& scratch_root() {
+    static const struct Root {
+        fs::path path;
+        Root() {
+            std::string pattern = ::testing::TempDir() + "vprinter-XXXXXX";
+            if (mkdtemp(pattern.data()) == nullptr) {
+                std::perror("mkdtemp");
+                std::abort();
+            }
+            path = pattern;
+        }
+        ~Root() {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    } root;
+    return root.path;
+}
+
 fs::path fresh_dir(const std::string& name) {
-    const fs::path dir = fs::path(::testing::TempDir()) / ("vprinter-" + name);
+    const fs::path dir = scratch_root() / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;

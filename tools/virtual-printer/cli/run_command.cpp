@@ -1,14 +1,13 @@
-// `quenda-virtual-printer run`: the program on the virtual printer, then the
-// pictures of what it printed.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core_session.h"
-#include "front_commands.h"
+#include "earlier_output.h"
+#include "run_command.h"
 #include "run_front.h"
 
-namespace quenda::vprinter {
+namespace quenda::vprinter::cli {
 
 int run_command(std::span<char* const> raw) {
     const std::vector<std::string> args(raw.begin(), raw.end());
@@ -18,6 +17,10 @@ int run_command(std::span<char* const> raw) {
         std::fprintf(stderr, "quenda-virtual-printer run: %s\n%s", error.c_str(), kRunUsage);
         return 2;
     }
+    // A run's folder holds that run's pages only, not those of a longer earlier one.
+    if (!remove_earlier_output(options.out_dir, &error))
+        std::fprintf(stderr, "quenda-virtual-printer run: %s; the new pages join what is there\n",
+                     error.c_str());
     auto printer = make_core_session();
     int status = run_on_virtual_printer(options, *printer, &error);
     if (status < 0) {
@@ -28,4 +31,4 @@ int run_command(std::span<char* const> raw) {
     return status;
 }
 
-}  // namespace quenda::vprinter
+}  // namespace quenda::vprinter::cli

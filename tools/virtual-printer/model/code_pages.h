@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "settings.h"
-
 namespace quenda::vprinter {
+
+enum class CodePage { cp850, cp437, latin1 };
 
 // The letter a byte stands for; bytes below 80 are ASCII in every page.
 char32_t decode_byte(CodePage page, uint8_t byte);

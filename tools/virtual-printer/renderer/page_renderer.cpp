@@ -6,8 +6,6 @@
 
 #include "barcode_symbol.h"
 #include "code_pages.h"
-#include "printer_core.h"
-#include "transcript.h"
 
 namespace quenda::vprinter {
 namespace {
@@ -200,19 +198,6 @@ bool render_pages(const std::vector<Page>& pages, const std::filesystem::path& d
     for (const Page& page : pages)
         if (!render_page_png(page, dir / page_file_name(page), written, error)) return false;
     return true;
-}
-
-bool write_output(const PrinterCore& core, const std::filesystem::path& dir, std::string* error) {
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) {
-        if (error) *error = "cannot create " + dir.string() + ": " + ec.message();
-        return false;
-    }
-    // The transcript first: it is the record of what arrived even when a
-    // picture cannot be written.
-    return write_transcript_file(core.transcript(), dir, error) &&
-           render_pages(core.pages(), dir, nullptr, error);
 }
 
 }  // namespace quenda::vprinter

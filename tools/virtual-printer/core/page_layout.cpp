@@ -1,7 +1,6 @@
 #include "page_layout.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace quenda::vprinter {
 
@@ -71,32 +70,6 @@ std::optional<Page> PageLayout::end_page(PageEnd end) {
     page.items = std::move(items_);
     items_.clear();
     return page;
-}
-
-const char* symbology_name(Symbology s) {
-    switch (s) {
-        case Symbology::upc_a: return "UPC-A";
-        case Symbology::upc_e: return "UPC-E";
-        case Symbology::ean13: return "EAN-13";
-        case Symbology::ean8: return "EAN-8";
-        case Symbology::code39: return "Code 39";
-        case Symbology::itf: return "ITF";
-        case Symbology::codabar: return "Codabar";
-        case Symbology::code93: return "Code 93";
-        case Symbology::code128: return "Code 128";
-        case Symbology::isbn: return "ISBN";
-        case Symbology::msi: return "MSI";
-        case Symbology::plessey: return "Plessey";
-        case Symbology::pdf417: return "PDF417";
-    }
-    return "?";
-}
-
-std::string page_file_name(const Page& page) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%s-%03d.png", page.kind == PageKind::document ? "document" : "page",
-                  page.number);
-    return name;
 }
 
 }  // namespace quenda::vprinter

@@ -4,12 +4,11 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "code_pages.h"
 #include "command_decoder.h"
-#include "settings.h"
 
 namespace quenda::vprinter {
 
@@ -38,9 +37,5 @@ private:
     std::vector<uint8_t> unknown_;
     std::vector<std::string> lines_;
 };
-
-// Writes the lines to dir/transcript.txt, one per line.
-bool write_transcript_file(const std::vector<std::string>& lines, const std::filesystem::path& dir,
-                           std::string* error);
 
 }  // namespace quenda::vprinter

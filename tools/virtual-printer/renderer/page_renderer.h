@@ -10,8 +10,6 @@
 
 namespace quenda::vprinter {
 
-class PrinterCore;
-
 // Draws one page into a PNG file. A page taller than one picture can be
 // (32767 dots, some 1300 lines) goes on in FILE-2.png, FILE-3.png, ...; each
 // file written is appended to *written when it is not null.
@@ -22,9 +20,5 @@ bool render_page_png(const Page& page, const std::filesystem::path& file,
 // Appends the files written to *written when it is not null.
 bool render_pages(const std::vector<Page>& pages, const std::filesystem::path& dir,
                   std::vector<std::filesystem::path>* written, std::string* error);
-
-// Writes the core's pages and its transcript (transcript.txt) into dir,
-// creating dir when needed. Call after core.finish().
-bool write_output(const PrinterCore& core, const std::filesystem::path& dir, std::string* error);
 
 }  // namespace quenda::vprinter

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "page_model.h"
+#include "symbology.h"
 
 namespace quenda::vprinter {
 

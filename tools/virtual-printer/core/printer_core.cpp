@@ -10,13 +10,6 @@
 
 namespace quenda::vprinter {
 
-TimeSource steady_time_source() {
-    return [] {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(
-            std::chrono::steady_clock::now().time_since_epoch());
-    };
-}
-
 struct PrinterCore::Impl {
     Impl(Settings s, TimeSource c) : settings(std::move(s)), clock(std::move(c)) {}
 

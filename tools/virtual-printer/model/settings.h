@@ -6,12 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "code_pages.h"
+
 namespace quenda::vprinter {
 
 enum class PaperState { ok, near_end, out };
 enum class DrawerState { closed, open };
 enum class PresenterState { empty, holding_paper };
-enum class CodePage { cp850, cp437, latin1 };
 
 // How a document (for authentication) shows up.
 struct DocumentSetting {

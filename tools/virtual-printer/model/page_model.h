@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "symbology.h"
+
 namespace quenda::vprinter {
 
 inline constexpr int kPaperWidthDots = 576;
@@ -52,25 +54,6 @@ struct TextLine {
     std::vector<LineRun> runs;  // empty for a blank line
     bool operator==(const TextLine&) const = default;
 };
-
-enum class Symbology {
-    upc_a,
-    upc_e,
-    ean13,
-    ean8,
-    code39,
-    itf,
-    codabar,
-    code93,
-    code128,
-    isbn,
-    msi,
-    plessey,
-    pdf417
-};
-
-// Display name, e.g. "EAN-13".
-const char* symbology_name(Symbology s);
 
 enum class HumanReadable : uint8_t { none = 0, above = 1, below = 2, both = 3 };
 

@@ -1,7 +1,7 @@
 #include "core_session.h"
 
-#include "page_renderer.h"
 #include "printer_core.h"
+#include "printer_output.h"
 
 namespace quenda::vprinter {
 namespace {

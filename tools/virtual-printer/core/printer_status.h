@@ -8,7 +8,17 @@
 
 namespace quenda::vprinter {
 
-enum class ReportingMode;
+// The mode that decides what a status request reports.
+enum class ReportingMode { normal, document, drawer, presenter };
+
+// libieee1284's status-line masks, as ieee1284_read_status reports them.
+namespace status_line {
+inline constexpr uint8_t nfault = 0x08;
+inline constexpr uint8_t select = 0x10;
+inline constexpr uint8_t perror = 0x20;
+inline constexpr uint8_t nack = 0x40;
+inline constexpr uint8_t busy = 0x80;
+}  // namespace status_line
 
 struct StatusInputs {
     ReportingMode mode;

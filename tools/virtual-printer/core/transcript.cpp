@@ -1,7 +1,6 @@
 #include "transcript.h"
 
 #include <cstdio>
-#include <fstream>
 
 #include "code_pages.h"
 
@@ -175,19 +174,6 @@ void Transcript::add(const Command& c, CodePage code_page) {
 void Transcript::add_status_request(uint8_t reply) {
     flush();
     lines_.push_back("05 00  status request, reply " + hex_bytes(&reply, 1));
-}
-
-bool write_transcript_file(const std::vector<std::string>& lines, const std::filesystem::path& dir,
-                           std::string* error) {
-    const auto path = dir / "transcript.txt";
-    std::ofstream out(path, std::ios::binary);
-    for (const auto& l : lines) out << l << '\n';
-    out.close();
-    if (!out) {
-        if (error) *error = "cannot write " + path.string();
-        return false;
-    }
-    return true;
 }
 
 }  // namespace quenda::vprinter

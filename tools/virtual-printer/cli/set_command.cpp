@@ -1,14 +1,12 @@
-// `quenda-virtual-printer set drawer=open`: changes the state of the printer
-// that a `run` is serving, through its control socket.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "control_channel.h"
-#include "front_commands.h"
+#include "set_command.h"
 
-namespace quenda::vprinter {
+namespace quenda::vprinter::cli {
 
 int set_command(std::span<char* const> raw) {
     const std::vector<std::string> args(raw.begin(), raw.end());
@@ -45,4 +43,4 @@ int set_command(std::span<char* const> raw) {
     return accepted ? 0 : 1;
 }
 
-}  // namespace quenda::vprinter
+}  // namespace quenda::vprinter::cli

@@ -1,7 +1,5 @@
 #include "printer_status.h"
 
-#include "printer_core.h"
-
 namespace quenda::vprinter {
 namespace {
 
