@@ -2,15 +2,13 @@
 // wrote, and of nothing else.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 
 #include "earlier_output.h"
+#include "programs.h"
 
 namespace {
 
@@ -35,15 +33,12 @@ TEST(EarlierOutput, OnlyThePrintersOwnNamesAreItsOutput) {
 class EarlierOutputFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/quenda-earlier-output-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        root_ = pattern;
-        out_ = root_ / "out";
+        ASSERT_TRUE(scratch_.ok());
         fs::create_directory(out_);
     }
-    void TearDown() override { fs::remove_all(root_); }
     static void write(const fs::path& file) { std::ofstream(file) << "x"; }
-    fs::path root_, out_;
+    const quenda_test::ScratchDirectory scratch_;
+    const fs::path root_ = scratch_.path(), out_ = root_ / "out";
 };
 
 TEST_F(EarlierOutputFolder, RemovesThePagesAndTranscriptAndLeavesEverythingElse) {
