@@ -15,6 +15,11 @@ set(CMAKE_CXX_COMPILER clang++)
 foreach(kind C CXX)
   set(CMAKE_${kind}_FLAGS_INIT "--target=${QUENDA_CROSS_TRIPLE}")
 endforeach()
+# Debian's gcc links with --as-needed, its clang does not: without it the
+# library would need libstdc++, libm and libgcc_s, none of which it uses.
+foreach(kind EXE SHARED MODULE)
+  set(CMAKE_${kind}_LINKER_FLAGS_INIT "-Wl,--as-needed")
+endforeach()
 set(CMAKE_LIBRARY_ARCHITECTURE ${QUENDA_CROSS_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 
@@ -31,6 +36,12 @@ find_program(QUENDA_CROSS_EMULATOR ${QUENDA_CROSS_QEMU})
 if(QUENDA_CROSS_EMULATOR)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${QUENDA_CROSS_EMULATOR})
 endif()
+# A test that starts programs of the target itself (the console's, the
+# installed consumer's) runs under this prefix: a user namespace whose own
+# binfmt_misc hands them to qemu. The other tests stay outside any user
+# namespace, where root keeps what it may do (open a terminal another holds
+# exclusively, become nobody).
+set(QUENDA_BINFMT_RUNNER bash ${CMAKE_CURRENT_LIST_DIR}/../tools/private-binfmt.sh run)
 
 # The -dev package of libieee1284 for another architecture conflicts with the
 # amd64 one that provides the header, so the runtime is linked by path.

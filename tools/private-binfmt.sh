@@ -8,6 +8,10 @@
 #
 #   bash tools/private-binfmt.sh check          exit 0 when the kernel can do it, else say why
 #   bash tools/private-binfmt.sh run COMMAND... run COMMAND with the registrations
+#
+# The ARM toolchain files run the tests that start programs of the target
+# through `run`; the other tests stay outside, where root keeps what a user
+# namespace would take from it.
 set -euo pipefail
 
 # name, qemu-user program, ELF magic and mask (header through e_machine):
@@ -33,23 +37,37 @@ fi
 
 namespaces=(unshare --user --map-root-user --mount --propagation private)
 
-case ${1-} in
-check)
+# Why a binfmt_misc of a user namespace's own cannot be had here; nothing
+# (and status 0) when it can.
+unavailable() {
+    local error
     if ! error=$("${namespaces[@]}" true 2>&1); then
         echo "no new user namespace can be made here (${error:-unshare failed}; disabled by the kernel's settings or a container?)"
-        exit 1
+        return 1
     fi
     if [[ ! -d /proc/sys/fs/binfmt_misc ]]; then
         echo "this kernel ($(uname -r)) has no binfmt_misc"
-        exit 1
+        return 1
     fi
     if ! error=$("${namespaces[@]}" mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc 2>&1); then
         echo "this kernel ($(uname -r)) cannot give a user namespace a binfmt_misc of its own, Linux 6.7 and later can (${error:-mount failed})"
-        exit 1
+        return 1
     fi
+}
+
+case ${1-} in
+check)
+    unavailable
     ;;
 run)
     shift
+    # Where it cannot be had, COMMAND still runs (listing a program's tests
+    # needs no registration); a program of the target it starts then fails
+    # with "Exec format error", after this line saying why.
+    if ! why=$(unavailable); then
+        echo "private-binfmt: $why; running without a registration: $*" >&2
+        exec "$@"
+    fi
     exec "${namespaces[@]}" bash "${BASH_SOURCE[0]}" --inside "$@"
     ;;
 *)

@@ -121,20 +121,18 @@ check_not_run() {
     echo "$name: $count tests did not run (see above why)"
 }
 
-# configuration name, then cmake options; emulated=1 before the call runs its
-# tests through tools/private-binfmt.sh (programs built for another
-# processor). A configuration that finds no test fails, and a test that hangs
-# is stopped after --timeout seconds instead of holding up the whole run.
+# configuration name, then cmake options. A configuration that finds no test
+# fails, and a test that hangs is stopped after --timeout seconds instead of
+# holding up the whole run.
 run_configuration() {
-    local name=$1 dir=$root/build-ci/$1 started=$SECONDS through=()
+    local name=$1 dir=$root/build-ci/$1 started=$SECONDS
     shift
-    [[ -n ${emulated-} ]] && through=(bash "$root/tools/private-binfmt.sh" run)
     echo
     echo "==== $name"
     rm -f "$dir/ctest-not-run"
     if cmake -S "$root" -B "$dir" -DQUENDA_WERROR=ON "$@" && cmake --build "$dir" -j"$lane_jobs"; then
         local ok=true
-        "${through[@]}" ctest --test-dir "$dir" -j"$lane_jobs" --output-on-failure --no-tests=error --timeout 300 \
+        ctest --test-dir "$dir" -j"$lane_jobs" --output-on-failure --no-tests=error --timeout 300 \
             --output-junit "$dir/ctest-junit.xml" </dev/null | tee "$dir/ctest-output.txt" || ok=false
         # Counted even when a test failed.
         check_not_run "$name" "$dir/ctest-output.txt" "$dir/ctest-junit.xml" || ok=false
@@ -190,15 +188,16 @@ start_configuration normal
 start_configuration sanitizers -DQUENDA_SANITIZE=ON
 start_configuration i386 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i386-linux.cmake" -DQUENDA_BUILD_VIRTUAL_PRINTER=OFF
 
-# arm64 and armhf, every test under qemu-user. The tests start programs of
-# the target themselves (the console, the installed consumer), so the run
-# hands ARM programs to qemu through a binfmt_misc of its own user
-# namespace, never the machine's. A kernel that cannot do that (before
-# Linux 6.7) leaves the two untested: said so, and a failure under CI=true.
+# arm64 and armhf, every test under qemu-user. The tests that start programs
+# of the target themselves (the console's, the installed consumer's) hand them
+# to qemu through a binfmt_misc of their own user namespace
+# (tools/private-binfmt.sh), never the machine's. A kernel that cannot do that
+# (before Linux 6.7) leaves the two untested: said so, and a failure under
+# CI=true.
 arm_not_run=
 if arm_unavailable=$(bash "$root/tools/private-binfmt.sh" check); then
     for arm in arm64:aarch64-linux-gnu armhf:arm-linux-gnueabihf; do
-        emulated=1 start_configuration "${arm%%:*}" \
+        start_configuration "${arm%%:*}" \
             -DCMAKE_TOOLCHAIN_FILE="$root/cmake/${arm#*:}.cmake" -DQUENDA_BUILD_VIRTUAL_PRINTER=OFF
     done
 else
