@@ -15,11 +15,14 @@ set(CMAKE_CXX_COMPILER clang++)
 foreach(kind C CXX)
   set(CMAKE_${kind}_FLAGS_INIT "--target=${QUENDA_CROSS_TRIPLE}")
 endforeach()
-# Debian's gcc links with --as-needed, its clang does not: without it the
-# library would need libstdc++, libm and libgcc_s, none of which it uses.
+# Debian's gcc links with --as-needed, and a shared object takes libgcc's
+# helpers (32-bit ARM's integer division) from the static libgcc; its clang
+# does neither, which would leave the library needing libstdc++, libm and
+# libgcc_s. (The library throws nothing, so no unwinder comes along.)
 foreach(kind EXE SHARED MODULE)
   set(CMAKE_${kind}_LINKER_FLAGS_INIT "-Wl,--as-needed")
 endforeach()
+string(APPEND CMAKE_SHARED_LINKER_FLAGS_INIT " -static-libgcc")
 set(CMAKE_LIBRARY_ARCHITECTURE ${QUENDA_CROSS_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 
