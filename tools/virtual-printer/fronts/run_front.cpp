@@ -154,7 +154,12 @@ std::string default_standin_path() {
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return kStandinName;
     std::string dir(self, static_cast<std::size_t>(n));
-    return dir.substr(0, dir.rfind('/') + 1) + kStandinName;
+    dir = dir.substr(0, dir.rfind('/') + 1);
+    // Next to the program in the build tree; under the library directory
+    // once installed.
+    const std::string beside = dir + kStandinName;
+    if (access(beside.c_str(), R_OK) == 0) return beside;
+    return dir + QUENDA_VP_STANDIN_FROM_BINDIR "/" + kStandinName;
 }
 
 int run_on_virtual_printer(const RunOptions& options, PrinterSession& printer, std::string* error) {
