@@ -15,10 +15,13 @@ export LSAN_OPTIONS="suppressions=$root/tools/lsan-suppressions.txt${LSAN_OPTION
 export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 
 # The library and its tests; the virtual printer (cairo, zint, the barcode
-# readers, a font). The i386 -dev package of libieee1284 conflicts with the
-# amd64 one that provides the header, so only its runtime is installed.
+# readers, its fonts); the reference (doxygen) and the Debian packages, their
+# lint and the clean root they are installed on. The i386 -dev package of
+# libieee1284 conflicts with the amd64 one that provides the header, so only
+# its runtime is installed.
 native_packages=(cmake g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libieee1284-3-dev
-                 libcairo2-dev libzint-dev zbar-tools zxing-cpp-tools fonts-dejavu-core)
+                 libcairo2-dev libzint-dev zbar-tools zxing-cpp-tools fonts-dejavu-core fonts-dejavu-extra
+                 doxygen dpkg-dev debhelper lintian debootstrap)
 i386_packages=(g++-multilib libgtest-dev:i386 libgmock-dev:i386 libieee1284-3:i386)
 
 installed() {
@@ -70,14 +73,37 @@ run_configuration() {
     failed+=("$name")
 }
 
+# The Debian packages, built from the tree, linted, and installed on a clean
+# root where the sample receipt must print as it does from the normal build.
+run_packages() {
+    echo
+    echo "==== packages"
+    local start=$SECONDS
+    if [[ $(id -u) -ne 0 ]] || ! command -v dpkg-buildpackage >/dev/null; then
+        echo "packages: needs root on Debian; not run"
+        skipped+=(packages)
+        return
+    fi
+    if bash "$root/tools/check-debian-packages.sh" "$root/build-ci/normal" </dev/null; then
+        echo "packages: passed in $((SECONDS - start)) s"
+        return
+    fi
+    failed+=(packages)
+}
+
+skipped=()
 install_missing
-run_configuration normal
-run_configuration sanitizers -DQUENDA_SANITIZE=ON
-run_configuration i386 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i386-linux.cmake" -DQUENDA_BUILD_VIRTUAL_PRINTER=OFF
+run_configuration normal -DQUENDA_BUILD_DOCS=ON
+# The reference is written once, by the normal configuration.
+run_configuration sanitizers -DQUENDA_SANITIZE=ON -DQUENDA_BUILD_DOCS=OFF
+run_configuration i386 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i386-linux.cmake" -DQUENDA_BUILD_VIRTUAL_PRINTER=OFF \
+    -DQUENDA_BUILD_DOCS=OFF
+run_packages
 
 echo
 if ((${#failed[@]})); then
     echo "FAILED: ${failed[*]}"
     exit 1
 fi
-echo "all configurations built and passed: normal, sanitizers, i386"
+echo "all configurations built and passed: normal, sanitizers, i386${skipped[*]:+ (not run: ${skipped[*]})}"
+if ((${#skipped[@]} == 0)); then echo "the Debian packages built, linted and installed on a clean root"; fi
