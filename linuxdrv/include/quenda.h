@@ -175,8 +175,9 @@ QUENDA_API extern int Tarv_BarWidth;
  * @brief Opens the port named @p pcPorta.
  * @param pcPorta the device name, a zero-terminated string such as "/dev/ttyS0" or
  *        "/dev/parport0"; read during the call only.
- * @return 1 opened: Tarv_PrinterState is 1. 0 the name has no link, the link could not open it,
- *         or the port already open could not be closed first; the driver state is unchanged.
+ * @retval 1 Opened: Tarv_PrinterState is 1.
+ * @retval 0 The name has no link, the link could not open it, or the port already open could not be closed
+ *           first; the driver state is unchanged.
  */
 QUENDA_API int IniciaPorta(char* pcPorta);
 /**
@@ -198,9 +199,9 @@ QUENDA_API int InitializePort(char* pcPort);
 
 /**
  * @brief Closes the open port.
- * @return 1 closed: Tarv_PrinterState is 0. 0 no port was open, or the link failed to close it;
- *         after a failure the driver stays open, the port may still be held, and the close can
- *         be tried again.
+ * @retval 1 Closed: Tarv_PrinterState is 0.
+ * @retval 0 No port was open, or the link failed to close it; after a failure the driver stays open, the port
+ *           may still be held, and the close can be tried again.
  */
 QUENDA_API int FechaPorta(void);
 /**
@@ -222,8 +223,9 @@ QUENDA_API int ClosePort(void);
 /**
  * @brief Chooses the thermal (0) or the dot-matrix (1) model.
  * @param Modelo 0 thermal, 1 dot matrix; any other value, negative ones included, is refused.
- * @return 1 stored. 0 no port open (nothing stored, the argument not looked at). -2 @p Modelo
- *         is neither 0 nor 1; the stored model is unchanged.
+ * @retval 1 Stored.
+ * @retval 0 No port open (nothing stored, the argument not looked at).
+ * @retval -2 @p Modelo is neither 0 nor 1; the stored model is unchanged.
  */
 QUENDA_API int ConfiguraModeloImpressora(int Modelo);
 /**
@@ -248,7 +250,9 @@ QUENDA_API int ConfigPrinterModel(int Model);
 /**
  * @brief Switches waiting for the end of printing on (1) or off (0).
  * @param Habilita 1 on, 0 off; any other value, negative ones included, is refused.
- * @return 1 stored. 0 no port open. -2 @p Habilita is neither 0 nor 1; the switch is unchanged.
+ * @retval 1 Stored.
+ * @retval 0 No port open.
+ * @retval -2 @p Habilita is neither 0 nor 1; the switch is unchanged.
  */
 QUENDA_API int HabilitaEsperaImpressao(int Habilita);
 /**
@@ -432,8 +436,9 @@ QUENDA_API int SelectDithering(int type);
  * @param Sublin 1 underlined; any other value not.
  * @param Expand 1 expanded (double width); any other value not.
  * @param Enfat 1 emphasized; any other value not.
- * @return 1 every write accepted. 0 no port open (checked before the arguments), or a write
- *         failed. -2 @p TpoLtra outside 0 to 2, or @p BufTX null; nothing sent.
+ * @retval 1 Every write accepted.
+ * @retval 0 No port open (checked before the arguments), or a write failed.
+ * @retval -2 @p TpoLtra outside 0 to 2, or @p BufTX null; nothing sent.
  */
 QUENDA_API int FormataTX(char* BufTX, short TpoLtra, short Italic, short Sublin, short Expand, short Enfat);
 /**
@@ -462,7 +467,9 @@ QUENDA_API int FormatTX(char* BufTX, short LetterType, short Italic, short Under
 /**
  * @brief Sends the text @p BufTrans as it is.
  * @param BufTrans the text, zero-terminated; sent up to its first zero byte.
- * @return 1 every write accepted. 0 no port open, or a write failed. -2 @p BufTrans null.
+ * @retval 1 Every write accepted.
+ * @retval 0 No port open, or a write failed.
+ * @retval -2 @p BufTrans null.
  */
 QUENDA_API int TarvosaTX(char* BufTrans);
 /** @} */
@@ -482,8 +489,9 @@ QUENDA_API int TarvosaTX(char* BufTrans);
  * @param BufTrans the block; only read. It may be any non-null pointer when the count is 0.
  * @param TamBufTrans the number of bytes, 0 to 32767. A count of 0 still hands an empty write
  *        to the port (and the marker follows it when waiting is on).
- * @return 1 every write accepted. 0 no port open, or a write failed. -2 a negative count, or a
- *         null block; nothing sent.
+ * @retval 1 Every write accepted.
+ * @retval 0 No port open, or a write failed.
+ * @retval -2 A negative count, or a null block; nothing sent.
  */
 QUENDA_API int ComandoTX(char* BufTrans, short TamBufTrans);
 /**
@@ -510,8 +518,9 @@ QUENDA_API int CommandTX(char* BufTrans, short BufTransSize);
  * @param Caracter the block; only read.
  * @param TamCaracter the number of bytes, 0 to 32767; a count outside is refused, never cut
  *        down to 16 bits.
- * @return 1 every write accepted. 0 no port open, or a write failed. -2 a count outside 0 to
- *         32767, or a null block; nothing sent.
+ * @retval 1 Every write accepted.
+ * @retval 0 No port open, or a write failed.
+ * @retval -2 A count outside 0 to 32767, or a null block; nothing sent.
  */
 QUENDA_API int CaracterGrafico(char* Caracter, int TamCaracter);
 /**
@@ -568,8 +577,9 @@ QUENDA_API unsigned int Read_Status(void);
 
 /**
  * @brief Asks whether a document is inserted.
- * @return 1 a document is inserted. 0 none, no port open, or a write failed (a failed first
- *         write sends nothing more; the answers cannot be told apart).
+ * @retval 1 A document is inserted.
+ * @retval 0 None, no port open, or a write failed (a failed first write sends nothing more; the answers
+ *           cannot be told apart).
  */
 QUENDA_API int DocumentInserted(void);
 /**
@@ -601,9 +611,9 @@ QUENDA_API int CheckDocInserted(void);
  * @param String the text, zero-terminated; sent up to its first zero byte, followed by a
  *        carriage return. An empty text prints an empty line.
  * @param Tempo the time-out in milliseconds, 1 or more; one poll per 20 ms of it.
- * @return 1 the text was printed. 0 no port open (checked before the arguments), no document
- *         within the time-out, or a write failed. -2 @p String null or @p Tempo 0 or
- *         negative; nothing sent.
+ * @retval 1 The text was printed.
+ * @retval 0 No port open (checked before the arguments), no document within the time-out, or a write failed.
+ * @retval -2 @p String null or @p Tempo 0 or negative; nothing sent.
  */
 QUENDA_API int AutenticaDoc(char* String, int Tempo);
 /**
@@ -629,7 +639,9 @@ QUENDA_API int AuthenticateDoc(char* String, int Timeout);
 
 /**
  * @brief Reads the state of the cash drawer.
- * @return 1 the drawer is open. 2 it is closed. 0 unknown, no port open, or a write failed.
+ * @retval 1 The drawer is open.
+ * @retval 2 It is closed.
+ * @retval 0 Unknown, no port open, or a write failed.
  */
 QUENDA_API int Le_Status_Gaveta(void);
 /**
@@ -655,8 +667,10 @@ QUENDA_API int ReadDrawerStatus(void);
 
 /**
  * @brief Asks whether paper lies in the retractable presenter.
- * @return 1 no paper in the presenter. 2 paper is in the presenter. 3 unknown. 0 no port open,
- *         or a write failed.
+ * @retval 1 No paper in the presenter.
+ * @retval 2 Paper is in the presenter.
+ * @retval 3 Unknown.
+ * @retval 0 No port open, or a write failed.
  */
 QUENDA_API int VerificaPapelPresenter(void);
 /**
@@ -711,7 +725,9 @@ QUENDA_API void WaitPrinting(void);
 /**
  * @brief Cuts the paper.
  * @param iModo 0 partial cut, 1 full cut.
- * @return 1 sent. 0 no port open, or the write failed. -2 @p iModo neither 0 nor 1; nothing sent.
+ * @retval 1 Sent.
+ * @retval 0 No port open, or the write failed.
+ * @retval -2 @p iModo neither 0 nor 1; nothing sent.
  */
 QUENDA_API int AcionaGuilhotina(int iModo);
 /**
@@ -735,8 +751,9 @@ QUENDA_API int CutPaper(int Mode);
 /**
  * @brief Sets the number of lines per slip.
  * @param iNumeroLinhas 1 to 150 lines.
- * @return 1 sent. 0 no port open, or a write failed. -2 the dot-matrix model is configured, or
- *         @p iNumeroLinhas is outside 1 to 150; nothing sent.
+ * @retval 1 Sent.
+ * @retval 0 No port open, or a write failed.
+ * @retval -2 The dot-matrix model is configured, or @p iNumeroLinhas is outside 1 to 150; nothing sent.
  */
 QUENDA_API int ConfiguraTamanhoExtrato(int iNumeroLinhas);
 /**
@@ -758,8 +775,9 @@ QUENDA_API int ConfigSlipSize(int Lines);
 /**
  * @brief Switches the long slip on or off.
  * @param Habilita 1 on, 0 off.
- * @return 1 sent. 0 no port open, or the write failed. -2 the dot-matrix model is configured,
- *         or @p Habilita is neither 0 nor 1; nothing sent.
+ * @retval 1 Sent.
+ * @retval 0 No port open, or the write failed.
+ * @retval -2 The dot-matrix model is configured, or @p Habilita is neither 0 nor 1; nothing sent.
  */
 QUENDA_API int HabilitaExtratoLongo(int Habilita);
 /**
@@ -781,7 +799,9 @@ QUENDA_API int EnableLongSlip(int Enable);
 /**
  * @brief Switches the retractable presenter on or off.
  * @param iFlag 1 on, 0 off.
- * @return 1 sent. 0 no port open, or the write failed. -2 @p iFlag neither 0 nor 1; nothing sent.
+ * @retval 1 Sent.
+ * @retval 0 No port open, or the write failed.
+ * @retval -2 @p iFlag neither 0 nor 1; nothing sent.
  */
 QUENDA_API int HabilitaPresenterRetratil(int iFlag);
 /**
@@ -804,7 +824,9 @@ QUENDA_API int EnableRetractableFcn(int Flag);
 /**
  * @brief Sets the time-out of the retractable presenter.
  * @param iTempo 0 to 60.
- * @return 1 sent. 0 no port open, or a write failed. -2 @p iTempo outside 0 to 60; nothing sent.
+ * @retval 1 Sent.
+ * @retval 0 No port open, or a write failed.
+ * @retval -2 @p iTempo outside 0 to 60; nothing sent.
  */
 QUENDA_API int ProgramaPresenterRetratil(int iTempo);
 /**
@@ -838,9 +860,9 @@ QUENDA_API int ConfigureRetractableFcn(int Timeout);
  *        3 both.
  * @param Fonte their font: 0 normal, 1 condensed.
  * @param Margem the margin in dots, 0 to 575 (the paper is 576 dots wide).
- * @return 1 every write accepted. 0 no port open (nothing checked or stored), or a write failed
- *         (the new width already stored). -2 a value out of range; nothing sent, Tarv_BarWidth
- *         unchanged.
+ * @retval 1 Every write accepted.
+ * @retval 0 No port open (nothing checked or stored), or a write failed (the new width already stored).
+ * @retval -2 A value out of range; nothing sent, Tarv_BarWidth unchanged.
  */
 QUENDA_API int ConfiguraCodigoBarras(int Altura, int Largura, int PosicaoCaracteres, int Fonte, int Margem);
 /**
@@ -872,8 +894,9 @@ QUENDA_API int ConfigureBarcode(int Height, int Width, int CharPosition, int Fon
 /**
  * @brief Prints @p cCodigo as a UPC-A barcode.
  * @param cCodigo 11 digits, zero-terminated.
- * @return 1 printed. 0 no port open (nothing checked), or a write failed. -2 the text is not
- *         11 digits, or is null; nothing sent.
+ * @retval 1 Printed.
+ * @retval 0 No port open (nothing checked), or a write failed.
+ * @retval -2 The text is not 11 digits, or is null; nothing sent.
  */
 QUENDA_API int ImprimeCodigoBarrasUPCA(char* cCodigo);
 /**
@@ -896,8 +919,9 @@ QUENDA_API int Print_UPCA_Barcode(char* Code);
 /**
  * @brief Prints @p cCodigo as a UPC-E barcode.
  * @param cCodigo 6 digits, zero-terminated.
- * @return 1 printed. 0 no port open, or a write failed. -2 the text is not 6 digits, or is
- *         null; nothing sent.
+ * @retval 1 Printed.
+ * @retval 0 No port open, or a write failed.
+ * @retval -2 The text is not 6 digits, or is null; nothing sent.
  */
 QUENDA_API int ImprimeCodigoBarrasUPCE(char* cCodigo);
 /**
@@ -920,8 +944,9 @@ QUENDA_API int Print_UPCE_Barcode(char* Code);
 /**
  * @brief Prints @p cCodigo as an EAN-13 barcode.
  * @param cCodigo 12 digits, zero-terminated.
- * @return 1 printed. 0 no port open, or a write failed. -2 the text is not 12 digits, or is
- *         null; nothing sent.
+ * @retval 1 Printed.
+ * @retval 0 No port open, or a write failed.
+ * @retval -2 The text is not 12 digits, or is null; nothing sent.
  */
 QUENDA_API int ImprimeCodigoBarrasEAN13(char* cCodigo);
 /**
@@ -944,8 +969,9 @@ QUENDA_API int Print_EAN13_Barcode(char* Code);
 /**
  * @brief Prints @p cCodigo as an EAN-8 barcode.
  * @param cCodigo 7 digits, zero-terminated.
- * @return 1 printed. 0 no port open, or a write failed. -2 the text is not 7 digits, or is
- *         null; nothing sent.
+ * @retval 1 Printed.
+ * @retval 0 No port open, or a write failed.
+ * @retval -2 The text is not 7 digits, or is null; nothing sent.
  */
 QUENDA_API int ImprimeCodigoBarrasEAN8(char* cCodigo);
 /**
@@ -971,8 +997,10 @@ QUENDA_API int Print_EAN8_Barcode(char* Code);
 /**
  * @brief Prints @p cCodigo as a Code 39 barcode.
  * @param cCodigo the text, zero-terminated.
- * @return 1 printed. 0 no port open, or a write failed. -2 too long for the bar width, a
- *         character outside the set, both letter cases, or null; nothing sent.
+ * @retval 1 Printed.
+ * @retval 0 No port open, or a write failed.
+ * @retval -2 Too long for the bar width, a character outside the set, both letter cases, or null; nothing
+ *            sent.
  */
 QUENDA_API int ImprimeCodigoBarrasCODE39(char* cCodigo);
 /**
@@ -996,8 +1024,9 @@ QUENDA_API int Print_CODE39_Barcode(char* Code);
 /**
  * @brief Prints @p cCodigo as an ITF barcode.
  * @param cCodigo the digits, zero-terminated.
- * @return 1 printed. 0 no port open, or a write failed. -2 too long for the bar width, a
- *         character that is not a digit, or null; nothing sent.
+ * @retval 1 Printed.
+ * @retval 0 No port open, or a write failed.
+ * @retval -2 Too long for the bar width, a character that is not a digit, or null; nothing sent.
  */
 QUENDA_API int ImprimeCodigoBarrasITF(char* cCodigo);
 /**
@@ -1021,8 +1050,10 @@ QUENDA_API int Print_ITF_Barcode(char* Code);
 /**
  * @brief Prints @p cCodigo as a Codabar barcode.
  * @param cCodigo the text, zero-terminated.
- * @return 1 printed. 0 no port open, or a write failed. -2 too long for the bar width, a
- *         character outside the set, both letter cases, or null; nothing sent.
+ * @retval 1 Printed.
+ * @retval 0 No port open, or a write failed.
+ * @retval -2 Too long for the bar width, a character outside the set, both letter cases, or null; nothing
+ *            sent.
  */
 QUENDA_API int ImprimeCodigoBarrasCODABAR(char* cCodigo);
 /**
@@ -1047,8 +1078,9 @@ QUENDA_API int Print_CODABAR_Barcode(char* Code);
 /**
  * @brief Prints @p cCodigo as a Code 93 barcode.
  * @param cCodigo the text, zero-terminated.
- * @return 1 printed. 0 no port open, or a write failed. -2 too long, a byte from 80 to FF, or
- *         null; nothing sent.
+ * @retval 1 Printed.
+ * @retval 0 No port open, or a write failed.
+ * @retval -2 Too long, a byte from 80 to FF, or null; nothing sent.
  */
 QUENDA_API int ImprimeCodigoBarrasCODE93(char* cCodigo);
 /**
@@ -1073,8 +1105,9 @@ QUENDA_API int Print_CODE93_Barcode(char* Code);
 /**
  * @brief Prints @p cCodigo as a Code 128 barcode.
  * @param cCodigo the text, zero-terminated.
- * @return 1 printed. 0 no port open, or a write failed. -2 too long, a byte from 80 to FF, or
- *         null; nothing sent.
+ * @retval 1 Printed.
+ * @retval 0 No port open, or a write failed.
+ * @retval -2 Too long, a byte from 80 to FF, or null; nothing sent.
  */
 QUENDA_API int ImprimeCodigoBarrasCODE128(char* cCodigo);
 /**
@@ -1099,8 +1132,9 @@ QUENDA_API int Print_CODE128_Barcode(char* Code);
 /**
  * @brief Prints @p cCodigo as an ISBN barcode.
  * @param cCodigo the text, zero-terminated.
- * @return 1 printed. 0 no port open, or a write failed. -2 longer than 19, a character outside
- *         the set, or null; nothing sent.
+ * @retval 1 Printed.
+ * @retval 0 No port open, or a write failed.
+ * @retval -2 Longer than 19, a character outside the set, or null; nothing sent.
  */
 QUENDA_API int ImprimeCodigoBarrasISBN(char* cCodigo);
 /**
@@ -1123,8 +1157,9 @@ QUENDA_API int Print_ISBN_Barcode(char* Code);
 /**
  * @brief Prints @p cCodigo as an MSI barcode.
  * @param cCodigo the digits, zero-terminated.
- * @return 1 printed. 0 no port open, or a write failed. -2 too long for the bar width, a
- *         character that is not a digit, or null; nothing sent.
+ * @retval 1 Printed.
+ * @retval 0 No port open, or a write failed.
+ * @retval -2 Too long for the bar width, a character that is not a digit, or null; nothing sent.
  */
 QUENDA_API int ImprimeCodigoBarrasMSI(char* cCodigo);
 /**
@@ -1149,8 +1184,10 @@ QUENDA_API int Print_MSI_Barcode(char* Code);
 /**
  * @brief Prints @p cCodigo as a Plessey barcode.
  * @param cCodigo the text, zero-terminated.
- * @return 1 printed. 0 no port open, or a write failed. -2 too long for the bar width, a
- *         character outside the set, both letter cases, or null; nothing sent.
+ * @retval 1 Printed.
+ * @retval 0 No port open, or a write failed.
+ * @retval -2 Too long for the bar width, a character outside the set, both letter cases, or null; nothing
+ *            sent.
  */
 QUENDA_API int ImprimeCodigoBarrasPLESSEY(char* cCodigo);
 /**
@@ -1181,9 +1218,10 @@ QUENDA_API int Print_PLESSEY_Barcode(char* Code);
  * @param iColunas the number of data columns, 0 to 30; 0 leaves the choice to the printer.
  * @param cCodigo the text, zero-terminated: any bytes from 01 to FF, up to 65535 of them, sent
  *        unchanged.
- * @return 1 printed. 0 no port open (nothing checked), or a write failed. -2 a number out of
- *         range (the first checked in the order of the arguments), a text longer than 65535
- *         bytes, or null; nothing sent.
+ * @retval 1 Printed.
+ * @retval 0 No port open (nothing checked), or a write failed.
+ * @retval -2 A number out of range (the first checked in the order of the arguments), a text longer than
+ *            65535 bytes, or null; nothing sent.
  */
 QUENDA_API int ImprimeCodigoBarrasPDF417(int iCorrecaoErros, int iAltura, int iLargura, int iColunas,
                                          char* cCodigo);
@@ -1259,17 +1297,20 @@ QUENDA_API extern int Tarv_PortType;
 /**
  * @brief Opens the port named @p port on the link its name chooses.
  * @param port the device name, zero-terminated (null is taken as a name of no link).
- * @return 0 opened. -1, -2 or -3 the link's failure, as Tarv_OpenParPort() and
- *         Tarv_OpenSerPort() give it. -4 the name has no link: nothing else happens. When a port
- *         held from before cannot be closed, the result of that close (-1) is returned and it
- *         stays open.
+ * @retval 0 Opened.
+ * @retval -1 The parallel link failed (see Tarv_OpenParPort()), or a port held from before could not be
+ *            closed first (it stays open).
+ * @retval -2 The parallel link found no port of that name.
+ * @retval -3 The link could not open the port (see Tarv_OpenSerPort() and Tarv_OpenParPort()).
+ * @retval -4 The name has no link: nothing else happens.
  */
 QUENDA_API int Tarv_OpenPort(char* port);
 /**
  * @brief Opens the serial port @p port: the stored rate, 8 data bits, no parity, XON/XOFF,
  * synchronous writes, half a second to wait for a reply byte.
  * @param port the device path, opened as it is.
- * @return 0 open. -3 the port could not be opened or set up (and nothing stays open).
+ * @retval 0 Open.
+ * @retval -3 The port could not be opened or set up (and nothing stays open).
  */
 QUENDA_API int Tarv_OpenSerPort(char* port);
 /**
@@ -1277,9 +1318,10 @@ QUENDA_API int Tarv_OpenSerPort(char* port);
  * opens the port (not exclusive), claims it, sets a one-second time-out and waits while the
  * printer is busy.
  * @param port the device file name, compared byte for byte, case included.
- * @return 0 open, whatever ended the ready wait. -1 out of memory, a system error, or the port
- *         is not available. -2 no listed port has that name. -3 parallel ports are not
- *         supported here, the port is invalid, or it could not be initialised.
+ * @retval 0 Open, whatever ended the ready wait.
+ * @retval -1 Out of memory, a system error, or the port is not available.
+ * @retval -2 No listed port has that name.
+ * @retval -3 Parallel ports are not supported here, the port is invalid, or it could not be initialised.
  */
 QUENDA_API int Tarv_OpenParPort(char* port);
 /** @} */
@@ -1301,23 +1343,25 @@ QUENDA_API int Tarv_OpenParPort(char* port);
  * @brief Writes @p size bytes from @p text on the open link.
  * @param text the bytes; only read.
  * @param size how many, 0 or more.
- * @return 0 the link reported no error. -1 it reported a write error (a negative @p size
- *         included). -2 no link was chosen; nothing sent.
+ * @retval 0 The link reported no error.
+ * @retval -1 It reported a write error (a negative @p size included).
+ * @retval -2 No link was chosen; nothing sent.
  */
 QUENDA_API int Tarv_WritePort(char* text, int size);
 /**
  * @brief Writes on the serial port.
  * @param text the bytes; only read.
  * @param size how many, 0 or more.
- * @return 0 no error reported. -1 a write error.
+ * @retval 0 No error reported.
+ * @retval -1 A write error.
  */
 QUENDA_API int Tarv_WriteSerPort(char* text, int size);
 /**
  * @brief Writes on the parallel port in compatibility mode.
  * @param text the bytes; only read.
  * @param size how many, 0 or more.
- * @return 0 no error reported (libieee1284's milder codes included). -1 an invalid port, a
- *         system error, no memory, a time-out or no support for the transfer.
+ * @retval 0 No error reported (libieee1284's milder codes included).
+ * @retval -1 An invalid port, a system error, no memory, a time-out or no support for the transfer.
  */
 QUENDA_API int Tarv_WriteParPort(char* text, int size);
 /** @} */
@@ -1364,18 +1408,21 @@ QUENDA_API int Tarv_PortParStatus(void);
 
 /**
  * @brief Closes the open link.
- * @return 0 closed. -1 a step of the close failed; the port may still be held. -2 no link was
- *         chosen.
+ * @retval 0 Closed.
+ * @retval -1 A step of the close failed; the port may still be held.
+ * @retval -2 No link was chosen.
  */
 QUENDA_API int Tarv_ClosePort(void);
 /**
  * @brief Flushes and closes the serial port.
- * @return 0 closed. -1 a flush or the close failed (after a failed flush the port stays open).
+ * @retval 0 Closed.
+ * @retval -1 A flush or the close failed (after a failed flush the port stays open).
  */
 QUENDA_API int Tarv_CloseSerPort(void);
 /**
  * @brief Releases and closes the parallel port and frees the port list.
- * @return 0 closed. -1 the close failed; the list stays allocated.
+ * @retval 0 Closed.
+ * @retval -1 The close failed; the list stays allocated.
  */
 QUENDA_API int Tarv_CloseParPort(void);
 /** @} */
@@ -1426,7 +1473,8 @@ QUENDA_API void Tarv_WaitParPrinting(void);
 /**
  * @brief Stores the rate of the next serial open; a port already open keeps its rate.
  * @param baud bits per second: one of the eight rates above.
- * @return 0 stored. -2 not one of them; the stored rate is unchanged.
+ * @retval 0 Stored.
+ * @retval -2 Not one of them; the stored rate is unchanged.
  */
 QUENDA_API int Tarv_SetSerBaud(unsigned int baud);
 /**
