@@ -1,5 +1,6 @@
-// The library's cost per call, through the recording fakes: formatted text
-// and a barcode on the serial link.
+// The library's own processor time per call, through the recording fakes of
+// the serial layer: formatted text and a barcode. No line, no kernel: what a
+// call costs on a serial line is quenda_line_bench's to say.
 #include <benchmark/benchmark.h>
 
 #include "driver_fixture.h"
@@ -26,7 +27,7 @@ public:
     }
 };
 
-void FormatTXCall(benchmark::State& state) {
+void FormatTXThroughTheFakes(benchmark::State& state) {
     SerialPort port;
     char text[] = "Item 12 ........................... 36,50\n";
     for (auto _ : state) {
@@ -37,9 +38,9 @@ void FormatTXCall(benchmark::State& state) {
         SerialPort::forget();
     }
 }
-BENCHMARK(FormatTXCall);
+BENCHMARK(FormatTXThroughTheFakes);
 
-void Code128Call(benchmark::State& state) {
+void Code128ThroughTheFakes(benchmark::State& state) {
     SerialPort port;
     char code[] = "Receipt 000123";
     for (auto _ : state) {
@@ -50,6 +51,6 @@ void Code128Call(benchmark::State& state) {
         SerialPort::forget();
     }
 }
-BENCHMARK(Code128Call);
+BENCHMARK(Code128ThroughTheFakes);
 
 }  // namespace

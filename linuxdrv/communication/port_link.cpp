@@ -3,6 +3,7 @@
 #include "port_holdings.h"
 #include "quenda.h"
 #include "signal_cleanup.h"
+#include "write_completion.h"
 
 int Tarv_PortType = 0;
 
@@ -80,6 +81,8 @@ void Tarv_WaitPrinting(int PrinterModel) {
 }
 
 namespace quenda {
+
+int finish_writes() { return Tarv_PortType == kSerial ? finish_serial_writes() : 0; }
 
 bool link_holds_port(int port_kind) {
     switch (port_kind) {

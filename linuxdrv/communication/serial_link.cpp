@@ -2,6 +2,7 @@
 #include "port_holdings.h"
 #include "quenda.h"
 #include "v24.h"
+#include "write_completion.h"
 
 #include <unistd.h>
 
@@ -11,6 +12,8 @@ int Tarv_SerBaudRate = V24_B9600;
 namespace quenda {
 
 volatile sig_atomic_t g_serial_held = 0;
+
+int finish_serial_writes() { return v24Drain(Tarv_SerPort) == 0 ? 0 : -1; }
 
 void release_serial_holdings() {
     if (g_serial_held != 0) v24ClosePort(Tarv_SerPort);  // queues are not flushed
@@ -98,6 +101,9 @@ int Tarv_PortSerStatus(void) {
 
 int Tarv_CloseSerPort(void) {
     if (quenda::g_serial_held == 0) return 0;  // given back by an earlier close already
+    // Whatever was written goes out before anything is flushed: nothing sent
+    // is lost at close.
+    if (quenda::finish_serial_writes() != 0) return -1;
     if (v24FlushRxQueue(Tarv_SerPort) != 0) return -1;
     if (v24FlushTxQueue(Tarv_SerPort) != 0) return -1;
     // The layer frees the handle whatever close(2) reports.

@@ -19,10 +19,15 @@ constexpr Piece piece(const char (&bytes)[N]) {
     return {bytes, N};
 }
 
-// Hands each piece, in order, to the port link as one write. Stops at the
-// first write the link refuses. True when every piece was accepted.
+// Hands each piece, in order, to the port link as one write, then waits
+// once until they are all on the line. Stops at the first write the link
+// refuses. True when every piece was accepted and went out.
 bool send_pieces(const Piece* pieces, std::size_t n);
 bool send_pieces(std::initializer_list<Piece> pieces);
+
+// The same without the wait, for a step whose operation goes on writing and
+// waits at its end (finish_writes).
+bool write_pieces(std::initializer_list<Piece> pieces);
 
 // The result code of an operation whose pieces were sent: 1 done, 0 refused.
 inline int sent_result(bool all_sent) { return all_sent ? 1 : 0; }

@@ -8,6 +8,7 @@
 #include "piece_sender.h"
 #include "quenda.h"
 #include "text_length.h"
+#include "write_completion.h"
 
 namespace {
 
@@ -84,29 +85,43 @@ int meaning(const Query& query, int status) {
     }
 }
 
-int run_query(const Query& query) {
+// One reading of the status. The request is not waited for on its own: the
+// reply shows it arrived, and the operation's end drains the line anyway.
+int read_status() {
+    if (Tarv_PrinterState == 0) return -2;
+    return Tarv_PortStatus();
+}
+
+enum class Ending { kDrained, kLeftToTheCaller };
+
+// The mode command is on the line (send_pieces waited for it) before the
+// first status request goes out. A query that is one step of a longer
+// operation leaves its last wait to that operation.
+int run_query(const Query& query, Ending ending = Ending::kDrained) {
     if (Tarv_PrinterState == 0) return 0;
     if (!quenda::send_pieces({query.mode_on})) return 0;
     int status = -2;
     for (int i = 0; i < query.readings; ++i) {
         pause_microseconds(query.waits_microseconds[i]);
-        status = static_cast<int>(Le_Status());
+        status = read_status();
     }
     // The mode is switched off whatever the reading was.
-    if (!quenda::send_pieces({query.mode_off})) return 0;
-    return meaning(query, status);
+    const bool off = ending == Ending::kDrained ? quenda::send_pieces({query.mode_off})
+                                                : quenda::write_pieces({query.mode_off});
+    return off ? meaning(query, status) : 0;
 }
 
 // Polls the document query until a document is seen. Each poll starts
 // 20 ms after the previous one started, so the polls fill the time-out; a
-// poll that took longer is followed at once.
+// poll that took longer is followed at once. A poll's last command is
+// drained by the next poll, or by the caller.
 bool await_document(int polls) {
     timespec poll_start{};
     for (int k = 0; k < polls; ++k) {
         if (k > 0) sleep_until(after(poll_start, kMillisecondsPerPoll * 1000));
         poll_start = monotonic_now();
         // A poll that failed at a write counts as no document.
-        if (DocumentInserted() == 1) return true;
+        if (run_query(kDocumentQuery, Ending::kLeftToTheCaller) == 1) return true;
     }
     return false;
 }
@@ -114,8 +129,9 @@ bool await_document(int polls) {
 }  // namespace
 
 unsigned int Le_Status(void) {
-    if (Tarv_PrinterState == 0) return static_cast<unsigned int>(-2);
-    return static_cast<unsigned int>(Tarv_PortStatus());
+    int status = read_status();
+    if (Tarv_PrinterState != 0 && quenda::finish_writes() != 0) status = -2;
+    return static_cast<unsigned int>(status);
 }
 
 int DocumentInserted(void) { return run_query(kDocumentQuery); }
@@ -124,7 +140,10 @@ int AutenticaDoc(char* String, int Tempo) {
     if (Tarv_PrinterState == 0) return 0;
     int length = 0;
     if (Tempo <= 0 || !quenda::text_length(String, &length)) return -2;
-    if (!await_document(Tempo / kMillisecondsPerPoll)) return 0;
+    if (!await_document(Tempo / kMillisecondsPerPoll)) {
+        quenda::finish_writes();  // the result is 0 either way
+        return 0;
+    }
     // The poll that saw the document has switched document mode off again.
     const Piece pieces[] = {
         piece(kDocumentPrintOn), {String, length}, piece(kCarriageReturn), piece(kDocumentModeOff)};

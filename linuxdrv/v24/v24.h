@@ -25,7 +25,7 @@ enum {
     V24_XON_XOFF = 0x08,  /* software flow control (IXON|IXOFF) */
     V24_DROP_DTR = 0x10,  /* drop DTR on close (HUPCL) */
     V24_NON_BLOCK = 0x20, /* reads return at once */
-    V24_SYNC = 0x40       /* every write completes before it returns */
+    V24_SYNC = 0x40       /* what is written is never discarded (see v24Drain) */
 };
 
 /* Baud-rate codes. */
@@ -65,15 +65,22 @@ int v24SetParameters(v24_port_t* port, int Baudrate, int Datasize, int Parity);
  * 0 on success; a value outside 0..255 is refused, never wrapped. */
 int v24SetTimeouts(v24_port_t* port, int TenthOfSeconds);
 
-/* Writes all Len bytes, retrying interrupted and partial writes.
+/* Writes all Len bytes, retrying interrupted and partial writes. Returns once
+ * the bytes are handed to the device; v24Drain waits for them to leave it.
  * Count written, or -1 on error. */
 int v24Write(v24_port_t* port, const unsigned char* Buffer, size_t Len);
+
+/* Waits until every byte written has left the port: one wait after a run of
+ * writes, not one per write, keeps the line busy. 0 on success, and on a line
+ * that has been hung up, which holds nothing more to send. */
+int v24Drain(v24_port_t* port);
 
 /* Reads up to Len bytes. Count read, 0 when the time-out passed, -1 on error. */
 int v24Read(v24_port_t* port, unsigned char* Buffer, size_t Len);
 
 /* Discard pending input / output. 0 on success, and on a line that has been
- * hung up, which holds nothing to discard. */
+ * hung up, which holds nothing to discard. On a port opened with V24_SYNC the
+ * output flush discards nothing: drain first to have the line empty. */
 int v24FlushRxQueue(v24_port_t* port);
 int v24FlushTxQueue(v24_port_t* port);
 

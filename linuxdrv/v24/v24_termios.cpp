@@ -135,14 +135,16 @@ int v24Write(v24_port_t* port, const unsigned char* Buffer, size_t Len) {
         if (n == 0) return -1;
         done += static_cast<size_t>(n);
     }
-    if ((port->flags & V24_SYNC) != 0) {
-        int rc;
-        do {
-            rc = tcdrain(port->fd);
-        } while (rc != 0 && errno == EINTR);
-        if (rc != 0) return -1;
-    }
     return static_cast<int>(done);
+}
+
+int v24Drain(v24_port_t* port) {
+    if (!valid(port)) return -1;
+    int rc;
+    do {
+        rc = tcdrain(port->fd);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0 || errno == EIO ? 0 : -1;  // hung up: as for the flushes
 }
 
 int v24Read(v24_port_t* port, unsigned char* Buffer, size_t Len) {
@@ -164,10 +166,10 @@ int v24FlushRxQueue(v24_port_t* port) {
 
 int v24FlushTxQueue(v24_port_t* port) {
     if (!valid(port)) return -1;
-    // With synchronous writes every byte was drained before its write
-    // returned, so nothing unsent is left to discard. On a pseudo-terminal,
-    // where drained bytes wait in the other end's input, TCOFLUSH would throw
-    // away what that end has not read yet.
+    // What a synchronous port's user wrote goes to the line: its user drains
+    // before it flushes, so nothing unsent is left to discard. On a
+    // pseudo-terminal, where drained bytes wait in the other end's input,
+    // TCOFLUSH would throw away what that end has not read yet.
     if ((port->flags & V24_SYNC) != 0) return 0;
     return flush_queue(port->fd, TCOFLUSH);
 }

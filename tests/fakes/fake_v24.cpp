@@ -54,6 +54,11 @@ int v24Write(v24_port_t*, const unsigned char* Buffer, size_t Len) {
     return static_cast<int>(Len);
 }
 
+int v24Drain(v24_port_t*) {
+    auto& f = fake::log_call("v24Drain");
+    return f.drain_result;
+}
+
 int v24Read(v24_port_t*, unsigned char* Buffer, size_t Len) {
     auto& f = fake::log_call("v24Read");
     if (f.replies.empty() || Len == 0) return 0;

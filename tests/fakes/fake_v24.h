@@ -23,6 +23,7 @@ struct V24 {
     bool open_fails = false;
     int set_parameters_result = 0;
     int set_timeouts_result = 0;
+    int drain_result = 0;
     int flush_rx_result = 0;
     int flush_tx_result = 0;
     int close_result = 0;

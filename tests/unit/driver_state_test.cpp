@@ -82,7 +82,7 @@ TEST_F(DriverTest, ReopenWithABadNameClosesTheFirstPortAndLeavesTheDriverClosed)
     fake::v24().calls.clear();
     fake::v24().open_fails = true;  // "/DEV/TTYS0" is a serial name that no device has
     EXPECT_EQ(0, InitializePort(name("/DEV/TTYS0")));
-    EXPECT_EQ((Calls{"v24FlushRxQueue", "v24FlushTxQueue", "v24ClosePort", "v24OpenPort"}),
+    EXPECT_EQ((Calls{"v24Drain", "v24FlushRxQueue", "v24FlushTxQueue", "v24ClosePort", "v24OpenPort"}),
               fake::v24().calls);
     EXPECT_EQ(0, fake::v24().open_handles);
     EXPECT_EQ(0, Tarv_PrinterState);

@@ -160,7 +160,7 @@ TEST_F(DriverTest, OpenWhileHeldClosesTheEarlierPortFirst) {
     ASSERT_EQ(0, Tarv_OpenPort(const_cast<char*>("/dev/ttyS0")));
     fake::v24().calls.clear();
     EXPECT_EQ(0, Tarv_OpenPort(const_cast<char*>("/dev/parport0")));
-    EXPECT_EQ((Calls{"v24FlushRxQueue", "v24FlushTxQueue", "v24ClosePort"}), fake::v24().calls);
+    EXPECT_EQ((Calls{"v24Drain", "v24FlushRxQueue", "v24FlushTxQueue", "v24ClosePort"}), fake::v24().calls);
     EXPECT_EQ(0, fake::v24().open_handles);
     EXPECT_EQ(0, Tarv_PortType);
     EXPECT_EQ(1, fake::ieee1284().ports_claimed);

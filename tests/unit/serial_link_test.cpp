@@ -197,13 +197,22 @@ TEST_P(SerialCloseTest, StopsAtTheFirstFailingStep) {
 INSTANTIATE_TEST_SUITE_P(
     Steps, SerialCloseTest,
     ::testing::Values(
-        CloseCase{"success", [](fake::V24&) {}, {"v24FlushRxQueue", "v24FlushTxQueue", "v24ClosePort"}, 0, 0},
-        CloseCase{"rx", [](fake::V24& f) { f.flush_rx_result = -1; }, {"v24FlushRxQueue"}, -1, 1},
-        CloseCase{
-            "tx", [](fake::V24& f) { f.flush_tx_result = 5; }, {"v24FlushRxQueue", "v24FlushTxQueue"}, -1, 1},
+        CloseCase{"success",
+                  [](fake::V24&) {},
+                  {"v24Drain", "v24FlushRxQueue", "v24FlushTxQueue", "v24ClosePort"},
+                  0,
+                  0},
+        // Nothing written is lost: the line is drained before any flush.
+        CloseCase{"drain", [](fake::V24& f) { f.drain_result = -1; }, {"v24Drain"}, -1, 1},
+        CloseCase{"rx", [](fake::V24& f) { f.flush_rx_result = -1; }, {"v24Drain", "v24FlushRxQueue"}, -1, 1},
+        CloseCase{"tx",
+                  [](fake::V24& f) { f.flush_tx_result = 5; },
+                  {"v24Drain", "v24FlushRxQueue", "v24FlushTxQueue"},
+                  -1,
+                  1},
         CloseCase{"close",
                   [](fake::V24& f) { f.close_result = -1; },
-                  {"v24FlushRxQueue", "v24FlushTxQueue", "v24ClosePort"},
+                  {"v24Drain", "v24FlushRxQueue", "v24FlushTxQueue", "v24ClosePort"},
                   -1,
                   0}),
     [](const auto& info) { return std::string(info.param.step); });
@@ -215,7 +224,7 @@ TEST_F(DriverTest, FailedFlushCanBeRetried) {
     fake::v24().flush_rx_result = 0;
     fake::v24().calls.clear();
     EXPECT_EQ(0, Tarv_CloseSerPort());
-    EXPECT_EQ((Calls{"v24FlushRxQueue", "v24FlushTxQueue", "v24ClosePort"}), fake::v24().calls);
+    EXPECT_EQ((Calls{"v24Drain", "v24FlushRxQueue", "v24FlushTxQueue", "v24ClosePort"}), fake::v24().calls);
     EXPECT_EQ(0, fake::v24().open_handles);
 }
 
