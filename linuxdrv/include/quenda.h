@@ -150,7 +150,8 @@ QUENDA_API extern int Tarv_BarWidth;
  * its case ignored in the prefix:
  * - names beginning with "/dev/ttyS": the serial link, at the rate set by SetSerialBaudRate()
  *   (9600 bits per second until one is set), 8 data bits, no parity, XON/XOFF flow control,
- *   synchronous writes, half a second to wait for a status reply;
+ *   half a second to wait for a status reply; every operation returns once what it wrote has
+ *   left the port;
  * - names beginning with "/dev/parport": the parallel link, the port whose device file as
  *   libieee1284 lists it is exactly this name (case included), opened not exclusive and
  *   claimed, with a time-out of one second on each transfer;
@@ -191,8 +192,9 @@ QUENDA_API int InitializePort(char* pcPort);
 /**
  * @defgroup ClosePort Close the printer's port: ClosePort, FechaPorta
  *
- * Gives the open port back and marks the driver closed. On the serial link both queues are
- * flushed before the close; nothing is sent to the printer. A successful close restores the
+ * Gives the open port back and marks the driver closed. On the serial link what was written
+ * leaves the port first, then both queues are flushed; nothing more is sent to the printer.
+ * A successful close restores the
  * default disposition of SIGINT and SIGTERM. The settings keep their values for the next open.
  * @{
  */
@@ -419,9 +421,9 @@ QUENDA_API int SelectDithering(int type);
  * A write that fails ends the call with 0 at once: after the styles went out and before the
  * reset, the printer stays in the chosen styles.
  *
- * **Blocks** for the writes: on the serial link each write returns once its bytes are
- * transmitted, and the printer's XOFF holds it with no time-out; on the parallel link each
- * transfer is bounded by one second.
+ * **Blocks** for the writes: on the serial link the call returns once everything it wrote has
+ * left the port, and the printer's XOFF holds it there with no time-out; on the parallel link
+ * each transfer is bounded by one second.
  * @{
  */
 
@@ -543,8 +545,8 @@ QUENDA_API int GraphicChar(char* Character, int CharacterSize);
  * and nothing is sent. In the printer's normal mode, all well reads 24 on the serial link and
  * 144 on the parallel one.
  *
- * **Blocks**: on the serial link up to half a second for the reply byte (plus the write of the
- * request); on the parallel link not at all.
+ * **Blocks**: on the serial link up to half a second for the reply byte, then until the request
+ * has left the port (a port that fails that wait reads -2); on the parallel link not at all.
  * @{
  */
 
@@ -1307,7 +1309,7 @@ QUENDA_API extern int Tarv_PortType;
 QUENDA_API int Tarv_OpenPort(char* port);
 /**
  * @brief Opens the serial port @p port: the stored rate, 8 data bits, no parity, XON/XOFF,
- * synchronous writes, half a second to wait for a reply byte.
+ * half a second to wait for a reply byte.
  * @param port the device path, opened as it is.
  * @retval 0 Open.
  * @retval -3 The port could not be opened or set up (and nothing stays open).
@@ -1334,8 +1336,10 @@ QUENDA_API int Tarv_OpenParPort(char* port);
  * Nothing is added and no terminator is expected. A transfer of fewer bytes without an error is
  * not reported.
  *
- * **Blocks**: on the serial link until the bytes are transmitted (an XOFF from the printer holds
- * it, with no time-out); on the parallel link each transfer is bounded by the one-second time-out.
+ * **Blocks**: on the serial link until the bytes are handed to the port, which an XOFF from the
+ * printer can hold with no time-out; the write does not wait for them to leave it (the
+ * operations above wait once, at their end). On the parallel link each transfer is complete when
+ * it returns, bounded by the one-second time-out.
  * @{
  */
 
@@ -1399,7 +1403,8 @@ QUENDA_API int Tarv_PortParStatus(void);
  * @defgroup Tarv_ClosePort Close the port: Tarv_ClosePort, Tarv_CloseSerPort, Tarv_CloseParPort
  * @ingroup quenda-port-link
  *
- * Gives the port back: the serial link flushes both queues, then closes; the parallel link
+ * Gives the port back: the serial link waits until what was written has left the port, flushes
+ * both queues, then closes; the parallel link
  * releases the claim, closes the port and frees the port list. A successful close restores the
  * default disposition of SIGINT and SIGTERM; after a failure the clean-up stays in force. A link
  * that holds no port any more closes with 0.
@@ -1414,9 +1419,10 @@ QUENDA_API int Tarv_PortParStatus(void);
  */
 QUENDA_API int Tarv_ClosePort(void);
 /**
- * @brief Flushes and closes the serial port.
+ * @brief Lets what was written leave the serial port, flushes it and closes it.
  * @retval 0 Closed.
- * @retval -1 A flush or the close failed (after a failed flush the port stays open).
+ * @retval -1 The wait, a flush or the close failed (after a failed wait or flush the port stays
+ *            open).
  */
 QUENDA_API int Tarv_CloseSerPort(void);
 /**
