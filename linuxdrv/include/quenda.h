@@ -93,7 +93,7 @@ extern "C" {
 /// @endcond
 
 /**
- * @defgroup quenda-state Driver state: the exported variables
+ * @defgroup quenda-state The state: Tarv_PrinterState, Tarv_PrinterModel, Tarv_WaitForPrinter, Tarv_BarWidth
  *
  * Four process-wide signed 32-bit variables. A program may read them at any time; it sets
  * them only through the operations named below (writing them directly bypasses the checks
@@ -1242,7 +1242,7 @@ QUENDA_API int Print_PDF417_Barcode(int ECC, int Height, int Width, int Columns,
 /* ---- Port link ------------------------------------------------------------- */
 
 /**
- * @defgroup quenda-port-link The port link: the Tarv_ functions and globals
+ * @defgroup quenda-port-link The port link: Tarv_PortType and the Tarv_ functions
  *
  * What the operations above call to reach the printer, exported for programs that drive the
  * port directly. The front functions (Tarv_OpenPort(), Tarv_WritePort(), Tarv_PortStatus(),
