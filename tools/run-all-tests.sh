@@ -21,7 +21,7 @@ export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 # its runtime is installed.
 native_packages=(cmake g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libieee1284-3-dev
                  libcairo2-dev libzint-dev zbar-tools zxing-cpp-tools fonts-dejavu-core fonts-dejavu-extra
-                 doxygen dpkg-dev debhelper lintian debootstrap)
+                 doxygen build-essential dpkg-dev debhelper lintian debootstrap)
 i386_packages=(g++-multilib libgtest-dev:i386 libgmock-dev:i386 libieee1284-3:i386)
 
 installed() {
