@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and tests every configuration that CI
 # runs: the normal build with warnings as errors, the same under ASan+UBSan,
-# and the 32-bit (i386) build. Runs unattended (no standard input needed);
-# installing needs root on Debian, otherwise what is missing is only listed.
+# and the 32-bit (i386) build. Runs unattended (no standard input needed).
+# Installing takes root: as another user it goes through sudo when there is
+# one, and otherwise stops after listing what is missing. It adds the i386
+# architecture to the machine's package system.
+#
+# A test that cannot run here (no private mount namespace, a missing tool) is
+# reported as skipped and counted in the summary; with CI=true a skipped test
+# fails its configuration, so that CI never passes on tests it did not run.
 #
 #   bash tools/run-all-tests.sh
 set -uo pipefail
@@ -14,15 +20,17 @@ export DEBIAN_FRONTEND=noninteractive
 export LSAN_OPTIONS="suppressions=$root/tools/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 
-# The library and its tests; the virtual printer (cairo, zint, the barcode
-# readers, its fonts); the reference (doxygen) and the Debian packages, their
-# lint and the clean root they are installed on. The i386 -dev package of
-# libieee1284 conflicts with the amd64 one that provides the header, so only
-# its runtime is installed.
-native_packages=(cmake g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libieee1284-3-dev
+# The build tools, the library and its tests; the virtual printer (cairo,
+# zint, the barcode readers, its fonts); the reference (doxygen) and the Debian
+# packages, their lint and the clean root they are installed on. The i386 -dev
+# package of libieee1284 conflicts with the amd64 one that provides the header,
+# so only its runtime is installed.
+native_packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev libieee1284-3-dev
                  libcairo2-dev libzint-dev zbar-tools zxing-cpp-tools fonts-dejavu-core fonts-dejavu-extra
-                 doxygen build-essential dpkg-dev debhelper lintian debootstrap)
+                 doxygen dpkg-dev debhelper lintian debootstrap)
 i386_packages=(g++-multilib libgtest-dev:i386 libgmock-dev:i386 libieee1284-3:i386)
+# What the configurations run, for a machine without dpkg.
+commands=(cmake make c++ pkg-config)
 
 installed() {
     local package=$1 name=${1%%:*} arch
@@ -31,31 +39,71 @@ installed() {
         awk -v want="$arch" '$1 == "ii" && ($2 == want || $2 == "all") { found = 1 } END { exit !found }'
 }
 
+stop() {
+    echo "run-all-tests: $*" >&2
+    exit 1
+}
+
 install_missing() {
-    command -v dpkg-query >/dev/null || { echo "not a Debian system: install the build dependencies by hand"; return; }
+    if ! command -v dpkg-query >/dev/null; then
+        local missing=() command
+        for command in "${commands[@]}"; do command -v "$command" >/dev/null || missing+=("$command"); done
+        ((${#missing[@]} == 0)) || stop "not a Debian system and these commands are missing: ${missing[*]}"
+        echo "not a Debian system: the build dependencies are not checked, only the commands"
+        return
+    fi
     local missing=() package
     for package in "${native_packages[@]}" "${i386_packages[@]}"; do
         installed "$package" || missing+=("$package")
     done
     ((${#missing[@]} == 0)) && { echo "all build dependencies are installed"; return; }
+    local as_root=()
     if [[ $(id -u) -ne 0 ]]; then
-        echo "missing (run as root to install): ${missing[*]}"
-        return
+        command -v sudo >/dev/null ||
+            stop "missing: ${missing[*]}; neither root nor sudo is at hand to install them, so nothing was built"
+        as_root=(sudo)
     fi
-    dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+    echo "installing: ${missing[*]}"
+    "${as_root[@]}" dpkg --print-foreign-architectures | grep -qx i386 ||
+        "${as_root[@]}" dpkg --add-architecture i386 || stop "cannot add the i386 architecture"
     # A freshly booted machine may still be running its own package updates:
     # wait for the package database instead of failing on its lock, and try
     # the index update again when it fails (a lock held, a mirror not answering).
-    local apt=(apt-get -o DPkg::Lock::Timeout=600) try
+    local apt=("${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600) try
     for try in 1 2 3; do
         "${apt[@]}" update </dev/null && break
-        ((try == 3)) && exit 1
+        ((try == 3)) && stop "apt-get update failed three times"
         sleep 30
     done
-    "${apt[@]}" install -y --no-install-recommends "${missing[@]}" </dev/null || exit 1
+    "${apt[@]}" install -y --no-install-recommends "${missing[@]}" </dev/null || stop "apt-get install failed"
 }
 
+passed=()
 failed=()
+not_run=()     # "configuration count", for the summary
+not_run_total=0
+
+# The tests of a ctest run that did not run, and why (the first line a
+# skipping GoogleTest printed, with how many tests gave it). Returns 1 when
+# one did not run and CI=true.
+check_not_run() {
+    local name=$1 output=$2 junit=$3 count
+    count=$(awk '/^The following tests did not run:/ { on = 1; next } on && /^\t/ { n++ } on && !/^\t/ { on = 0 }
+                 END { print n + 0 }' "$output")
+    ((count == 0)) && return 0
+    not_run+=("$name $count")
+    not_run_total=$((not_run_total + count))
+    local reasons
+    reasons=$(awk '/: Skipped$/ { if ((getline line) > 0) print line }' "$junit" |
+        sed 's/&lt;/</g; s/&gt;/>/g; s/&quot;/"/g; s/&apos;/'"'"'/g; s/&amp;/\&/g' | sort | uniq -c |
+        sed -E 's/^ *([0-9]+) /    \1 skipped: /')
+    [[ -n $reasons ]] && printf '%s\n' "$reasons"
+    if [[ ${CI:-} == true ]]; then
+        echo "$name: $count tests did not run; under CI=true a test that cannot run fails the run (see above why)"
+        return 1
+    fi
+    echo "$name: $count tests did not run (see above why)"
+}
 
 # configuration name, then cmake options. A configuration that finds no test
 # fails, and a test that hangs is stopped after --timeout seconds instead of
@@ -65,10 +113,16 @@ run_configuration() {
     shift
     echo
     echo "==== $name"
-    if cmake -S "$root" -B "$dir" -DQUENDA_WERROR=ON "$@" &&
-        cmake --build "$dir" -j"$jobs" &&
-        ctest --test-dir "$dir" -j"$jobs" --output-on-failure --no-tests=error --timeout 300 </dev/null; then
-        return
+    if cmake -S "$root" -B "$dir" -DQUENDA_WERROR=ON "$@" && cmake --build "$dir" -j"$jobs"; then
+        local ok=true
+        ctest --test-dir "$dir" -j"$jobs" --output-on-failure --no-tests=error --timeout 300 \
+            --output-junit "$dir/ctest-junit.xml" </dev/null | tee "$dir/ctest-output.txt" || ok=false
+        # Counted even when a test failed.
+        check_not_run "$name" "$dir/ctest-output.txt" "$dir/ctest-junit.xml" || ok=false
+        if $ok; then
+            passed+=("$name")
+            return
+        fi
     fi
     failed+=("$name")
 }
@@ -81,11 +135,13 @@ run_packages() {
     local start=$SECONDS
     if [[ $(id -u) -ne 0 ]] || ! command -v dpkg-buildpackage >/dev/null; then
         echo "packages: needs root on Debian; not run"
-        skipped+=(packages)
+        # Under CI a step that cannot run fails the run, as a test does.
+        if [[ ${CI:-} == true ]]; then failed+=(packages); else skipped+=(packages); fi
         return
     fi
     if bash "$root/tools/check-debian-packages.sh" "$root/build-ci/normal" </dev/null; then
         echo "packages: passed in $((SECONDS - start)) s"
+        passed+=(packages)
         return
     fi
     failed+=(packages)
@@ -101,9 +157,12 @@ run_configuration i386 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i386-linux.cmake" -DQ
 run_packages
 
 echo
+if ((not_run_total)); then
+    summary=$(printf '%s, ' "${not_run[@]}")
+    echo "$not_run_total tests did not run (skipped): ${summary%, }"
+fi
 if ((${#failed[@]})); then
     echo "FAILED: ${failed[*]}"
     exit 1
 fi
-echo "all configurations built and passed: normal, sanitizers, i386${skipped[*]:+ (not run: ${skipped[*]})}"
-if ((${#skipped[@]} == 0)); then echo "the Debian packages built, linted and installed on a clean root"; fi
+echo "all configurations built and passed: ${passed[*]}${skipped[*]:+ (not run: ${skipped[*]})}"

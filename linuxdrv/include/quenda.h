@@ -70,6 +70,20 @@
  * EnableLongSlip() with -2, and on the serial link WaitPrinting() watches CTS instead of DSR.
  * Every other operation sends the same bytes for both models.
  *
+ * @section quenda_signals Signals and the serial port
+ * While a port is open (from InitializePort(), or Tarv_OpenPort(), until a close that succeeds)
+ * the library's clean-up is the handler of SIGINT and SIGTERM, in place of any handler of the
+ * program's own: either signal releases the port, marks the driver closed (a ClosePort() from an
+ * exit handler then finds nothing to close and returns 0) and ends the process through exit(99),
+ * with both signals held back meanwhile. A successful close sets both signals to their default
+ * disposition, not to the program's own handler; a close with nothing open leaves them alone. A
+ * program that needs its own handling blocks SIGINT and SIGTERM (sigprocmask) before opening and
+ * takes them with sigwait or a signalfd, closing the port itself; or it sets its handler again
+ * after each open and each close and releases the port itself in it.
+ *
+ * A serial port is taken exclusively (TIOCEXCL) while it is open: another program's open fails,
+ * unless that program runs as root, which the mark does not stop.
+ *
  * @section quenda_threads Threads and state
  * One printer, one open port and one calling thread for the whole process: there is no handle
  * and no lock. The settings (model, waiting, bar width, serial rate) survive closing and
@@ -81,6 +95,9 @@
 #define QUENDA_H
 
 /// @cond INTERNAL
+/* QUENDA_VERSION_MAJOR, _MINOR, _PATCH and the string QUENDA_VERSION. */
+#include "quenda_version.h"
+
 #if defined(__GNUC__)
 #define QUENDA_API __attribute__((visibility("default")))
 #else
@@ -160,7 +177,9 @@ QUENDA_API extern int Tarv_BarWidth;
  * From a successful open until a successful close, SIGINT and SIGTERM release the port and end
  * the process with exit status 99 (the program's own handlers of those two signals are
  * replaced meanwhile); after the close, and after a failed open, their default disposition is
- * in force again.
+ * in force again (quenda(3), "Signals and the serial port"). A serial port is taken
+ * exclusively: while it is open, another program's open of it fails unless that program runs
+ * as root.
  *
  * When a port is already open it is closed first; when that close fails, the result is 0 and
  * the earlier port stays open. Nothing is sent to the printer, and the settings keep their

@@ -4,6 +4,7 @@
 #   check_library.sh exports LIB LIST HEADER NM   exported names == LIST, all declared in HEADER
 #   check_library.sh soname  LIB SONAME READELF   the soname is SONAME
 #   check_library.sh needs   LIB NEEDED NM READELF  NEEDED is a shared dependency, not linked in
+#   check_library.sh needs-only LIB READELF NEEDED...  the shared dependencies are exactly NEEDED...
 set -euo pipefail
 
 what=$1
@@ -14,7 +15,7 @@ exports)
     list=$3 header=$4 nm=$5
     # What the linker and the sanitizers add on their own is not ours.
     actual=$("$nm" -D --defined-only "$lib" | awk '{print $NF}' |
-        grep -Ev '^(_init|_fini|__bss_start|_edata|_end|__bss_start__|_bss_end__|__end__|__odr_asan[._].*|__asan_.*|__ubsan_.*)$' |
+        grep -Ev '^(_init|_fini|__bss_start|_edata|_end|__bss_start__|_bss_end__|__end__|__odr_asan[._].*|__asan_.*|__ubsan_.*|__start___sancov_.*|__stop___sancov_.*)$' |
         sort -u)
     expected=$(grep -Ev '^[[:space:]]*(#|$)' "$list" | sort -u)
     status=0
@@ -55,6 +56,18 @@ needs)
         echo "libieee1284 code is defined inside the library"; exit 1
     fi
     echo "$needed is a shared dependency"
+    ;;
+needs-only)
+    readelf=$3
+    shift 3
+    actual=$("$readelf" -d "$lib" | sed -n 's/.*(NEEDED).*\[\(.*\)\].*/\1/p' | sort)
+    expected=$(printf '%s\n' "$@" | sort)
+    if [[ $actual != "$expected" ]]; then
+        echo "needs:"; echo "$actual" | sed 's/^/  /'
+        echo "expected exactly:"; echo "$expected" | sed 's/^/  /'
+        exit 1
+    fi
+    echo "needs exactly: $(echo $actual)"
     ;;
 *)
     echo "unknown check: $what" >&2; exit 2

@@ -5,6 +5,7 @@
 
 #include <stddef.h>
 #include <stdio.h>
+#include <string.h>
 
 static int failures = 0;
 
@@ -55,6 +56,14 @@ int main(void) {
     PrintBitmap(NULL, 0);
     SelectDithering(3);
     CHECK(Tarv_PrinterState == 0 && Tarv_PortType == -1);
+
+    /* The version macros, and the string made of the numbers. */
+    {
+        char version[40];
+        snprintf(version, sizeof version, "%d.%d.%d", QUENDA_VERSION_MAJOR, QUENDA_VERSION_MINOR,
+                 QUENDA_VERSION_PATCH);
+        CHECK(strcmp(version, QUENDA_VERSION) == 0);
+    }
 
     return failures == 0 ? 0 : 1;
 }

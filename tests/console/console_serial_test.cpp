@@ -1,7 +1,4 @@
-// The console with a printer on /dev/ttyS0: it runs in a private mount
-// namespace where a pseudo-terminal's slave is bound over /dev/ttyS0, and a
-// responder on the master end records the bytes that reach the line and
-// answers the status requests.
+// The console with a printer on "/dev/ttyS0", a pseudo-terminal in a private mount namespace.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -13,8 +10,8 @@
 #include "console_session.h"
 #include "console_texts.h"
 #include "printer_responder.h"
+#include "programs.h"
 #include "pseudo_terminal.h"
-#include "scratch_directory.h"
 #include "ttys0_namespace.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <cerrno>
 #include <chrono>
 #include <fstream>
-#include <functional>
 #include <sstream>
 
 #include "deadline.h"
+#include "programs.h"
 #include "ttys0_namespace.h"
 
 namespace quenda_test {
@@ -55,21 +55,12 @@ ConsoleSession::ConsoleSession(const std::string& ttys0_slave) {
     }
     // The console gets the two pipe ends as its standard input and output and
     // no other descriptor of this process (none of the pseudo-terminal's).
-    const int child_in = in[0], child_out = out[1];
-    std::function<int()> exec_console = [child_in, child_out] {
-        signal(SIGPIPE, SIG_DFL);
-        if (dup2(child_in, STDIN_FILENO) < 0 || dup2(child_out, STDOUT_FILENO) < 0) return 126;
-        close_range(3, ~0U, 0);
-        char* argv[] = {const_cast<char*>(console_program()), nullptr};
-        execv(argv[0], argv);
-        return 127;
-    };
-    if (ttys0_slave.empty()) {
-        pid_ = fork();
-        if (pid_ == 0) _exit(exec_console());
-    } else {
-        pid_ = quenda_ns::fork_with_ttys0(ttys0_slave, exec_console);
-    }
+    ProgramStart start;
+    start.argv = {console_program()};
+    start.in = in[0];
+    start.out = out[1];
+    start.ttys0_slave = ttys0_slave;
+    pid_ = start_program(start);
     close(in[0]);
     close(out[1]);
     to_console_ = in[1];

@@ -1,5 +1,4 @@
-// The console with no port open: what is typed at it against the whole of
-// what it shows, and how it ends.
+// The console with no port open, against the whole of what it shows.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -8,7 +7,7 @@
 
 #include "console_session.h"
 #include "console_texts.h"
-#include "scratch_directory.h"
+#include "programs.h"
 
 namespace {
 
@@ -131,7 +130,7 @@ TEST_P(ConsoleOptionWithoutPort, ShowsItsPromptsAndTheLibrarysAnswer) {
     ScratchDirectory files;
     ASSERT_TRUE(files.ok());
     files.write("hello.txt", "Hello\n");
-    ConsoleRun run = run_console(replace_dir(GetParam().input, files.dir()));
+    ConsoleRun run = run_console(replace_dir(GetParam().input, files.path()));
     EXPECT_EQ(expected_menu() + GetParam().expected + expected_menu(), run.output);
     EXPECT_TRUE(exited_with(run.status, 0)) << run.status;
 }

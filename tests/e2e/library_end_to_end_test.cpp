@@ -1,7 +1,4 @@
-// The shared library as a program sees it: only the public header, linked
-// against libquenda.so with the real serial layer and the real libieee1284.
-// Each case runs in a child process, because the library's state and its
-// signal handling belong to the whole process.
+// libquenda.so as a program sees it: the public header and the shared object only.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -22,15 +19,15 @@
 #include <fstream>
 #include <string>
 
+#include "c_text.h"
 #include "pseudo_terminal.h"
 #include "quenda.h"
 #include "ttys0_namespace.h"
 
 namespace {
 
+using quenda_test::c_text;
 using quenda_test::PseudoTerminal;
-
-char* name(const char* text) { return const_cast<char*>(text); }
 
 #define SKIP_WITHOUT_NAMESPACE()                           \
     if (!quenda_ns::ttys0_namespace_unavailable().empty()) \
@@ -53,6 +50,8 @@ bool await_byte(int fd) {
     }
 }
 
+// Each case runs in a child process, because the library's state and its
+// signal handling belong to the whole process.
 class EndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -75,9 +74,8 @@ protected:
 
 TEST_F(EndToEndTest, InitializePortOnTtyS0TalksToTheLineAndClosesIt) {
     SKIP_WITHOUT_NAMESPACE();
-    ASSERT_TRUE(pty_.write("\x08"));  // the printer's reply, already waiting: 9
     pid_t child = quenda_ns::fork_with_ttys0(pty_.slave_path(), [] {
-        if (InitializePort(name("/dev/ttyS0")) != 1) return 10;
+        if (InitializePort(c_text("/dev/ttyS0")) != 1) return 10;
         if (Tarv_PrinterState != 1 || Tarv_PortType != 1) return 11;
         char data[] = "\x1B\x40hello";
         if (Tarv_WritePort(data, 7) != 0) return 12;
@@ -88,6 +86,7 @@ TEST_F(EndToEndTest, InitializePortOnTtyS0TalksToTheLineAndClosesIt) {
     });
     ASSERT_GT(child, 0);
     EXPECT_EQ(std::string("\x1B\x40hello\x05\x00", 9), pty_.read_exactly(9));
+    EXPECT_TRUE(pty_.write("\x08"));  // the printer's reply: 9
     int status = quenda_ns::wait_for_child(child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe(status);
 
@@ -109,10 +108,10 @@ TEST_F(EndToEndTest, ASecondOpenOfABadNameClosesTheFirstPort) {
     pty_.close_own_slave();  // so that the child alone can hold the line
     const int ready_fd = ready_[1];
     pid_t child = quenda_ns::fork_with_ttys0(pty_.slave_path(), [ready_fd] {
-        if (InitializePort(name("/dev/ttyS0")) != 1) return 10;
-        if (InitializePort(name("/DEV/TTYS0")) != 0) return 11;
+        if (InitializePort(c_text("/dev/ttyS0")) != 1) return 10;
+        if (InitializePort(c_text("/DEV/TTYS0")) != 0) return 11;
         if (Tarv_PrinterState != 0 || Tarv_SerPort != nullptr) return 12;
-        if (FormatTX(name("text"), 0, 0, 0, 0, 0) != 0) return 16;
+        if (FormatTX(c_text("text"), 0, 0, 0, 0, 0) != 0) return 16;
         if (ClosePort() != 0) return 13;
         if (write(ready_fd, "d", 1) != 1) return 14;
         for (;;) pause();  // alive, so that only the library can have closed the line
@@ -164,7 +163,7 @@ TEST_F(EndToEndTest, SigintWithTheSerialPortOpenClosesItAndExits99) {
         g_report_fd = report[1];
         g_descriptors_before = descriptors_on(g_line);  // what was inherited
         std::atexit(report_descriptors_at_exit);
-        if (InitializePort(name("/dev/ttyS0")) != 1) return 10;
+        if (InitializePort(c_text("/dev/ttyS0")) != 1) return 10;
         if (descriptors_on(g_line) != g_descriptors_before + 1) return 11;
         if (write(ready_fd, "r", 1) != 1) return 12;
         for (;;) pause();
@@ -194,7 +193,7 @@ TEST_F(EndToEndTest, SigintAfterASuccessfulCloseEndsTheProcessByDefault) {
     SKIP_WITHOUT_NAMESPACE();
     const int ready_fd = ready_[1];
     pid_t child = quenda_ns::fork_with_ttys0(pty_.slave_path(), [ready_fd] {
-        if (InitializePort(name("/dev/ttyS0")) != 1) return 10;
+        if (InitializePort(c_text("/dev/ttyS0")) != 1) return 10;
         if (ClosePort() != 1) return 11;
         if (write(ready_fd, "c", 1) != 1) return 12;
         for (;;) pause();
@@ -250,7 +249,7 @@ TEST(EndToEndParallel, InitializePortOnAMachineWithoutParallelPortsFails) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (!drop_raw_io().empty()) _exit(20);
-        if (InitializePort(name("/dev/parport0")) != 0) _exit(10);
+        if (InitializePort(c_text("/dev/parport0")) != 0) _exit(10);
         if (Tarv_PrinterState != 0 || Tarv_PortType != 0) _exit(11);
         struct sigaction on_int {};
         sigaction(SIGINT, nullptr, &on_int);

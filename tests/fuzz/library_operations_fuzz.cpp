@@ -81,25 +81,25 @@ constexpr size_t kLongestPdf417Text = 0xFFFF;
 
 // What an operation's results mean, and so which invariants apply.
 enum class Kind {
-    open,
-    close,
-    setting,
-    serial_rate,
-    reserved,
-    formatted_text,
-    plain_text,
-    block,
-    graphic_block,
-    status,
-    document_query,
-    drawer_query,
-    presenter_query,
-    authentication,
-    wait,
-    paper,
-    barcode_layout,
-    linear_barcode,
-    pdf417,
+    kOpen,
+    kClose,
+    kSetting,
+    kSerialRate,
+    kReserved,
+    kFormattedText,
+    kPlainText,
+    kBlock,
+    kGraphicBlock,
+    kStatus,
+    kDocumentQuery,
+    kDrawerQuery,
+    kPresenterQuery,
+    kAuthentication,
+    kWait,
+    kPaper,
+    kBarcodeLayout,
+    kLinearBarcode,
+    kPdf417,
 };
 
 // One call's arguments, drawn from the input.
@@ -139,69 +139,69 @@ int poll_time(const Call& c) { return c.numbers[0] > 200 ? c.numbers[0] % 201 : 
     }
 #define QUENDA_LINEAR_OP(name, rule)                                                                  \
     {                                                                                                 \
-#name, Kind::linear_barcode, [](Call & c) -> long long { return name(c.text.data()); }, &rule \
+#name, Kind::kLinearBarcode, [](Call & c) -> long long { return name(c.text.data()); }, &rule \
     }
 
 const Operation kOperations[] = {
-    QUENDA_OP(IniciaPorta, open, IniciaPorta(c.text.data())),
-    QUENDA_OP(InitializePort, open, InitializePort(c.text.data())),
-    QUENDA_OP(FechaPorta, close, FechaPorta()),
-    QUENDA_OP(ClosePort, close, ClosePort()),
-    QUENDA_OP(ConfiguraModeloImpressora, setting, ConfiguraModeloImpressora(c.numbers[0])),
-    QUENDA_OP(ConfigPrinterModel, setting, ConfigPrinterModel(c.numbers[0])),
-    QUENDA_OP(HabilitaEsperaImpressao, setting, HabilitaEsperaImpressao(c.numbers[0])),
-    QUENDA_OP(EnableWaitPrinting, setting, EnableWaitPrinting(c.numbers[0])),
-    QUENDA_OP(ConfiguraTaxaSerial, serial_rate,
+    QUENDA_OP(IniciaPorta, kOpen, IniciaPorta(c.text.data())),
+    QUENDA_OP(InitializePort, kOpen, InitializePort(c.text.data())),
+    QUENDA_OP(FechaPorta, kClose, FechaPorta()),
+    QUENDA_OP(ClosePort, kClose, ClosePort()),
+    QUENDA_OP(ConfiguraModeloImpressora, kSetting, ConfiguraModeloImpressora(c.numbers[0])),
+    QUENDA_OP(ConfigPrinterModel, kSetting, ConfigPrinterModel(c.numbers[0])),
+    QUENDA_OP(HabilitaEsperaImpressao, kSetting, HabilitaEsperaImpressao(c.numbers[0])),
+    QUENDA_OP(EnableWaitPrinting, kSetting, EnableWaitPrinting(c.numbers[0])),
+    QUENDA_OP(ConfiguraTaxaSerial, kSerialRate,
               (ConfiguraTaxaSerial(static_cast<unsigned int>(c.numbers[0])), 0)),
-    QUENDA_OP(SetSerialBaudRate, serial_rate,
+    QUENDA_OP(SetSerialBaudRate, kSerialRate,
               (SetSerialBaudRate(static_cast<unsigned int>(c.numbers[0])), 0)),
-    QUENDA_OP(ImprimeBitmap, reserved, ImprimeBitmap(c.text.data(), c.numbers[0])),
-    QUENDA_OP(PrintBitmap, reserved, PrintBitmap(c.text.data(), c.numbers[0])),
-    QUENDA_OP(ImprimeBmpEspecial, reserved,
+    QUENDA_OP(ImprimeBitmap, kReserved, ImprimeBitmap(c.text.data(), c.numbers[0])),
+    QUENDA_OP(PrintBitmap, kReserved, PrintBitmap(c.text.data(), c.numbers[0])),
+    QUENDA_OP(ImprimeBmpEspecial, kReserved,
               ImprimeBmpEspecial(c.text.data(), c.numbers[0], c.numbers[1], c.numbers[2])),
-    QUENDA_OP(PrintBmpSpecial, reserved,
+    QUENDA_OP(PrintBmpSpecial, kReserved,
               PrintBmpSpecial(c.text.data(), c.numbers[0], c.numbers[1], c.numbers[2])),
-    QUENDA_OP(AjustaLarguraPapel, reserved, AjustaLarguraPapel(c.numbers[0])),
-    QUENDA_OP(SetPaperWidth, reserved, SetPaperWidth(c.numbers[0])),
-    QUENDA_OP(SelecionaQualidadeImpressao, reserved, SelecionaQualidadeImpressao(c.numbers[0])),
-    QUENDA_OP(SelectPrintQuality, reserved, SelectPrintQuality(c.numbers[0])),
-    QUENDA_OP(SelectDithering, reserved, SelectDithering(c.numbers[0])),
-    QUENDA_OP(FormataTX, formatted_text,
+    QUENDA_OP(AjustaLarguraPapel, kReserved, AjustaLarguraPapel(c.numbers[0])),
+    QUENDA_OP(SetPaperWidth, kReserved, SetPaperWidth(c.numbers[0])),
+    QUENDA_OP(SelecionaQualidadeImpressao, kReserved, SelecionaQualidadeImpressao(c.numbers[0])),
+    QUENDA_OP(SelectPrintQuality, kReserved, SelectPrintQuality(c.numbers[0])),
+    QUENDA_OP(SelectDithering, kReserved, SelectDithering(c.numbers[0])),
+    QUENDA_OP(FormataTX, kFormattedText,
               FormataTX(c.text.data(), as_short(c.numbers[0]), as_short(c.numbers[1]), as_short(c.numbers[2]),
                         as_short(c.numbers[3]), as_short(c.numbers[4]))),
-    QUENDA_OP(FormatTX, formatted_text,
+    QUENDA_OP(FormatTX, kFormattedText,
               FormatTX(c.text.data(), as_short(c.numbers[0]), as_short(c.numbers[1]), as_short(c.numbers[2]),
                        as_short(c.numbers[3]), as_short(c.numbers[4]))),
-    QUENDA_OP(TarvosaTX, plain_text, TarvosaTX(c.text.data())),
-    QUENDA_OP(ComandoTX, block, ComandoTX(c.text.data(), block_count(c))),
-    QUENDA_OP(CommandTX, block, CommandTX(c.text.data(), block_count(c))),
-    QUENDA_OP(CaracterGrafico, graphic_block, CaracterGrafico(c.text.data(), graphic_count(c))),
-    QUENDA_OP(GraphicChar, graphic_block, GraphicChar(c.text.data(), graphic_count(c))),
-    QUENDA_OP(Le_Status, status, Le_Status()),
-    QUENDA_OP(Read_Status, status, Read_Status()),
-    QUENDA_OP(DocumentInserted, document_query, DocumentInserted()),
-    QUENDA_OP(CheckDocInserted, document_query, CheckDocInserted()),
-    QUENDA_OP(AutenticaDoc, authentication, AutenticaDoc(c.text.data(), poll_time(c))),
-    QUENDA_OP(AuthenticateDoc, authentication, AuthenticateDoc(c.text.data(), poll_time(c))),
-    QUENDA_OP(Le_Status_Gaveta, drawer_query, Le_Status_Gaveta()),
-    QUENDA_OP(ReadDrawerStatus, drawer_query, ReadDrawerStatus()),
-    QUENDA_OP(VerificaPapelPresenter, presenter_query, VerificaPapelPresenter()),
-    QUENDA_OP(CheckPaperInPresenter, presenter_query, CheckPaperInPresenter()),
-    QUENDA_OP(EsperaImpressao, wait, (EsperaImpressao(), 0)),
-    QUENDA_OP(WaitPrinting, wait, (WaitPrinting(), 0)),
-    QUENDA_OP(AcionaGuilhotina, paper, AcionaGuilhotina(c.numbers[0])),
-    QUENDA_OP(CutPaper, paper, CutPaper(c.numbers[0])),
-    QUENDA_OP(ConfiguraTamanhoExtrato, paper, ConfiguraTamanhoExtrato(c.numbers[0])),
-    QUENDA_OP(ConfigSlipSize, paper, ConfigSlipSize(c.numbers[0])),
-    QUENDA_OP(HabilitaExtratoLongo, paper, HabilitaExtratoLongo(c.numbers[0])),
-    QUENDA_OP(EnableLongSlip, paper, EnableLongSlip(c.numbers[0])),
-    QUENDA_OP(HabilitaPresenterRetratil, paper, HabilitaPresenterRetratil(c.numbers[0])),
-    QUENDA_OP(EnableRetractableFcn, paper, EnableRetractableFcn(c.numbers[0])),
-    QUENDA_OP(ProgramaPresenterRetratil, paper, ProgramaPresenterRetratil(c.numbers[0])),
-    QUENDA_OP(ConfigureRetractableFcn, paper, ConfigureRetractableFcn(c.numbers[0])),
-    QUENDA_OP(ConfiguraCodigoBarras, barcode_layout,
+    QUENDA_OP(TarvosaTX, kPlainText, TarvosaTX(c.text.data())),
+    QUENDA_OP(ComandoTX, kBlock, ComandoTX(c.text.data(), block_count(c))),
+    QUENDA_OP(CommandTX, kBlock, CommandTX(c.text.data(), block_count(c))),
+    QUENDA_OP(CaracterGrafico, kGraphicBlock, CaracterGrafico(c.text.data(), graphic_count(c))),
+    QUENDA_OP(GraphicChar, kGraphicBlock, GraphicChar(c.text.data(), graphic_count(c))),
+    QUENDA_OP(Le_Status, kStatus, Le_Status()),
+    QUENDA_OP(Read_Status, kStatus, Read_Status()),
+    QUENDA_OP(DocumentInserted, kDocumentQuery, DocumentInserted()),
+    QUENDA_OP(CheckDocInserted, kDocumentQuery, CheckDocInserted()),
+    QUENDA_OP(AutenticaDoc, kAuthentication, AutenticaDoc(c.text.data(), poll_time(c))),
+    QUENDA_OP(AuthenticateDoc, kAuthentication, AuthenticateDoc(c.text.data(), poll_time(c))),
+    QUENDA_OP(Le_Status_Gaveta, kDrawerQuery, Le_Status_Gaveta()),
+    QUENDA_OP(ReadDrawerStatus, kDrawerQuery, ReadDrawerStatus()),
+    QUENDA_OP(VerificaPapelPresenter, kPresenterQuery, VerificaPapelPresenter()),
+    QUENDA_OP(CheckPaperInPresenter, kPresenterQuery, CheckPaperInPresenter()),
+    QUENDA_OP(EsperaImpressao, kWait, (EsperaImpressao(), 0)),
+    QUENDA_OP(WaitPrinting, kWait, (WaitPrinting(), 0)),
+    QUENDA_OP(AcionaGuilhotina, kPaper, AcionaGuilhotina(c.numbers[0])),
+    QUENDA_OP(CutPaper, kPaper, CutPaper(c.numbers[0])),
+    QUENDA_OP(ConfiguraTamanhoExtrato, kPaper, ConfiguraTamanhoExtrato(c.numbers[0])),
+    QUENDA_OP(ConfigSlipSize, kPaper, ConfigSlipSize(c.numbers[0])),
+    QUENDA_OP(HabilitaExtratoLongo, kPaper, HabilitaExtratoLongo(c.numbers[0])),
+    QUENDA_OP(EnableLongSlip, kPaper, EnableLongSlip(c.numbers[0])),
+    QUENDA_OP(HabilitaPresenterRetratil, kPaper, HabilitaPresenterRetratil(c.numbers[0])),
+    QUENDA_OP(EnableRetractableFcn, kPaper, EnableRetractableFcn(c.numbers[0])),
+    QUENDA_OP(ProgramaPresenterRetratil, kPaper, ProgramaPresenterRetratil(c.numbers[0])),
+    QUENDA_OP(ConfigureRetractableFcn, kPaper, ConfigureRetractableFcn(c.numbers[0])),
+    QUENDA_OP(ConfiguraCodigoBarras, kBarcodeLayout,
               ConfiguraCodigoBarras(c.numbers[0], c.numbers[1], c.numbers[2], c.numbers[3], c.numbers[4])),
-    QUENDA_OP(ConfigureBarcode, barcode_layout,
+    QUENDA_OP(ConfigureBarcode, kBarcodeLayout,
               ConfigureBarcode(c.numbers[0], c.numbers[1], c.numbers[2], c.numbers[3], c.numbers[4])),
     QUENDA_LINEAR_OP(ImprimeCodigoBarrasUPCA, kUpcA),
     QUENDA_LINEAR_OP(Print_UPCA_Barcode, kUpcA),
@@ -228,9 +228,9 @@ const Operation kOperations[] = {
     QUENDA_LINEAR_OP(ImprimeCodigoBarrasPLESSEY, kPlessey),
     QUENDA_LINEAR_OP(Print_PLESSEY_Barcode, kPlessey),
     QUENDA_OP(
-        ImprimeCodigoBarrasPDF417, pdf417,
+        ImprimeCodigoBarrasPDF417, kPdf417,
         ImprimeCodigoBarrasPDF417(c.numbers[0], c.numbers[1], c.numbers[2], c.numbers[3], c.text.data())),
-    QUENDA_OP(Print_PDF417_Barcode, pdf417,
+    QUENDA_OP(Print_PDF417_Barcode, kPdf417,
               Print_PDF417_Barcode(c.numbers[0], c.numbers[1], c.numbers[2], c.numbers[3], c.text.data())),
 };
 constexpr size_t kOperationCount = sizeof kOperations / sizeof kOperations[0];
@@ -249,15 +249,15 @@ bool one_of(long long result, std::initializer_list<long long> allowed) {
 
 bool result_allowed(Kind kind, long long r) {
     switch (kind) {
-        case Kind::open:
-        case Kind::close:
-        case Kind::document_query: return one_of(r, {0, 1});
-        case Kind::reserved:
-        case Kind::serial_rate:
-        case Kind::wait: return r == 0;
-        case Kind::status: return one_of(r, {kNoPortStatus, 0, 5, 9, 24, 32, 40, 48, 79, 128, 144});
-        case Kind::drawer_query: return one_of(r, {0, 1, 2});
-        case Kind::presenter_query: return one_of(r, {0, 1, 2, 3});
+        case Kind::kOpen:
+        case Kind::kClose:
+        case Kind::kDocumentQuery: return one_of(r, {0, 1});
+        case Kind::kReserved:
+        case Kind::kSerialRate:
+        case Kind::kWait: return r == 0;
+        case Kind::kStatus: return one_of(r, {kNoPortStatus, 0, 5, 9, 24, 32, 40, 48, 79, 128, 144});
+        case Kind::kDrawerQuery: return one_of(r, {0, 1, 2});
+        case Kind::kPresenterQuery: return one_of(r, {0, 1, 2, 3});
         default: return one_of(r, {1, 0, -2});
     }
 }
@@ -265,24 +265,24 @@ bool result_allowed(Kind kind, long long r) {
 // The answer with no port open, for the kinds that have one.
 bool no_port_answer(Kind kind, long long r) {
     switch (kind) {
-        case Kind::open:
-        case Kind::serial_rate:
-        case Kind::wait: return true;
-        case Kind::status: return r == kNoPortStatus;
+        case Kind::kOpen:
+        case Kind::kSerialRate:
+        case Kind::kWait: return true;
+        case Kind::kStatus: return r == kNoPortStatus;
         default: return r == 0;
     }
 }
 
 // -2 means an argument was refused (for the status read, a failed reading).
 bool refuses_arguments_with_minus_two(Kind kind) {
-    return kind != Kind::status && kind != Kind::open && kind != Kind::close;
+    return kind != Kind::kStatus && kind != Kind::kOpen && kind != Kind::kClose;
 }
 
 // The most bytes an operation may read of an unterminated text, or 0 when
 // its text must be terminated.
 size_t read_bound(const Operation& op) {
-    if (op.kind == Kind::pdf417) return kLongestPdf417Text + 1;
-    if (op.kind == Kind::linear_barcode && Tarv_BarWidth >= 0 && Tarv_BarWidth <= 2) {
+    if (op.kind == Kind::kPdf417) return kLongestPdf417Text + 1;
+    if (op.kind == Kind::kLinearBarcode && Tarv_BarWidth >= 0 && Tarv_BarWidth <= 2) {
         return static_cast<size_t>(op.linear->longest[Tarv_BarWidth]) + 1;
     }
     return 0;
@@ -315,7 +315,7 @@ void check_after_refusal(const Operation& op, const std::vector<std::string>& pi
                          long long result) {
     const std::string& piece = pieces[refused];
     if (refused + 1 == pieces.size()) {
-        QUENDA_FUZZ_CHECK(result == (op.kind == Kind::status ? kNoPortStatus : 0));
+        QUENDA_FUZZ_CHECK(result == (op.kind == Kind::kStatus ? kNoPortStatus : 0));
         return;
     }
     const std::string& next = pieces[refused + 1];
@@ -323,14 +323,14 @@ void check_after_refusal(const Operation& op, const std::vector<std::string>& pi
         QUENDA_FUZZ_CHECK(next == kStatusRequest || is_query_mode_off(next));
         return;
     }
-    QUENDA_FUZZ_CHECK(op.kind == Kind::authentication);
+    QUENDA_FUZZ_CHECK(op.kind == Kind::kAuthentication);
     QUENDA_FUZZ_CHECK(piece == kDocumentModeOn || piece == kQueryModesOff[0]);
     QUENDA_FUZZ_CHECK(next == kDocumentModeOn);
 }
 
 void check_barcode_pieces(const Operation& op, const Call& c, const std::vector<std::string>& pieces) {
     const std::string text = terminated_text(c);
-    if (op.kind == Kind::linear_barcode) {
+    if (op.kind == Kind::kLinearBarcode) {
         const std::string command{'\x1D', '\x6B', static_cast<char>(op.linear->number)};
         QUENDA_FUZZ_CHECK(pieces.size() == 3 && pieces[0] == command);
         if (op.linear->counted) {
@@ -358,25 +358,25 @@ void check_barcode_pieces(const Operation& op, const Call& c, const std::vector<
 // The caller's text or block went out whole, as one write.
 void check_text_went_out(const Operation& op, const Call& c, const std::vector<std::string>& pieces) {
     switch (op.kind) {
-        case Kind::plain_text: QUENDA_FUZZ_CHECK(!pieces.empty() && pieces[0] == terminated_text(c)); break;
-        case Kind::formatted_text:
+        case Kind::kPlainText: QUENDA_FUZZ_CHECK(!pieces.empty() && pieces[0] == terminated_text(c)); break;
+        case Kind::kFormattedText:
             QUENDA_FUZZ_CHECK(pieces.size() >= 7 && pieces[6] == terminated_text(c));
             break;
-        case Kind::block:
+        case Kind::kBlock:
             QUENDA_FUZZ_CHECK(!pieces.empty() &&
                               pieces[0] == std::string(c.text.data(), static_cast<size_t>(block_count(c))));
             break;
-        case Kind::graphic_block:
+        case Kind::kGraphicBlock:
             QUENDA_FUZZ_CHECK(!pieces.empty() &&
                               pieces[0] == std::string(c.text.data(), static_cast<size_t>(graphic_count(c))));
             break;
-        case Kind::authentication:
+        case Kind::kAuthentication:
             QUENDA_FUZZ_CHECK(pieces.size() >= 4);
             QUENDA_FUZZ_CHECK(pieces[pieces.size() - 4] == kDocumentPrintOn);
             QUENDA_FUZZ_CHECK(pieces[pieces.size() - 3] == terminated_text(c));
             break;
-        case Kind::linear_barcode:
-        case Kind::pdf417: check_barcode_pieces(op, c, pieces); break;
+        case Kind::kLinearBarcode:
+        case Kind::kPdf417: check_barcode_pieces(op, c, pieces); break;
         default: break;
     }
 }
@@ -390,7 +390,7 @@ Call draw_call(InputReader& in, const Operation& op) {
     const uint8_t shape = in.byte();
     c.text = in.bytes(shape & 0x3F);
     // Port names: mostly the two real kinds, now and then the input's text.
-    if (op.kind == Kind::open && (shape & 0x40) == 0) {
+    if (op.kind == Kind::kOpen && (shape & 0x40) == 0) {
         const char* name = (shape & 0x80) != 0 ? "/dev/parport0" : "/dev/ttyS0";
         c.text.assign(name, name + std::strlen(name));
     }

@@ -1,6 +1,4 @@
-// How the library's operations use a real line: the real serial layer on a
-// pseudo-terminal seen as "/dev/ttyS0", its write(2) and tcdrain(3) calls
-// counted where they reach the C library.
+// How the library's operations use a real line: write(2) and tcdrain(3) counted on a pseudo-terminal.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,13 +7,16 @@
 #include <vector>
 
 #include "byte_strings.h"
+#include "c_text.h"
 #include "line_counter.h"
 #include "pseudo_terminal.h"
 #include "quenda.h"
+#include "status_responder.h"
 #include "ttys0_namespace.h"
 
 namespace {
 
+using quenda_test::c_text;
 using quenda_test::hex;
 using quenda_test::LineUse;
 using quenda_test::PseudoTerminal;
@@ -44,7 +45,7 @@ protected:
         const bool ran = quenda_test::run_reporting_child(
             pty_.slave_path(),
             [&operation](std::ostream& out) {
-                if (InitializePort(const_cast<char*>("/dev/ttyS0")) != 1) return 1;
+                if (InitializePort(c_text("/dev/ttyS0")) != 1) return 1;
                 if (!quenda_test::count_line_use("/dev/ttyS0")) return 2;
                 const int result = operation();
                 const LineUse during = quenda_test::line_use();
@@ -69,7 +70,7 @@ protected:
 };
 
 TEST_F(LineUseOverPseudoTerminal, FormatTxMakesItsThirteenWritesAndOneDrain) {
-    const Counted c = run([] { return FormatTX(const_cast<char*>("Hi\n"), 1, 0, 0, 0, 0); });
+    const Counted c = run([] { return FormatTX(c_text("Hi\n"), 1, 0, 0, 0, 0); });
     EXPECT_EQ(1, c.result);
     // Every piece is its own write, as before; the one wait comes after the last.
     EXPECT_EQ((Sizes{3, 1, 2, 3, 3, 2, 3, 3, 1, 2, 3, 3, 2}), c.during.writes);
@@ -79,17 +80,15 @@ TEST_F(LineUseOverPseudoTerminal, FormatTxMakesItsThirteenWritesAndOneDrain) {
 }
 
 TEST_F(LineUseOverPseudoTerminal, AQueryDrainsItsModeCommandBeforeTheStatusRequest) {
-    PseudoTerminal& pty = pty_;
-    const Counted c = run([&pty] {
-        // The printer's reply waits in the receive queue: drawer closed.
-        if (!pty.write(std::string(1, '\x01'))) return -100;
-        return ReadDrawerStatus();
-    });
+    // The printer answers the request: bit 0, drawer open.
+    quenda_test::StatusResponder printer(pty_, {{'\x01', 0}});
+    const Counted c = run([] { return ReadDrawerStatus(); });
     EXPECT_EQ(1, c.result);
     EXPECT_EQ((Sizes{3, 2, 3}), c.during.writes);
     // 1B 62 01 alone, then the request and 1B 62 00 at the end of the call.
     EXPECT_EQ((Sizes{3, 5}), c.during.bursts);
-    EXPECT_EQ("1B 62 01 05 00 1B 62 00", hex(pty_.read_exactly(8)));
+    EXPECT_EQ("1B 62 01 05 00", hex(printer.received()));
+    EXPECT_EQ("1B 62 00", hex(pty_.read_exactly(3)));
 }
 
 TEST_F(LineUseOverPseudoTerminal, CloseRightAfterAnOperationDrainsOnceAndLosesNothing) {

@@ -1,6 +1,4 @@
-// The termios serial layer against a real pseudo-terminal: what it sets on the
-// line, what arrives at the other end, and how it behaves when the other end
-// is silent, has no modem lines or hangs up.
+// The termios serial layer against a real pseudo-terminal.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>

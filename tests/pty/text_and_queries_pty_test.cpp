@@ -9,12 +9,14 @@
 #include <string>
 
 #include "byte_strings.h"
+#include "c_text.h"
 #include "pseudo_terminal.h"
 #include "quenda.h"
 #include "ttys0_namespace.h"
 
 namespace {
 
+using quenda_test::c_text;
 using quenda_test::hex;
 using quenda_test::PseudoTerminal;
 
@@ -50,7 +52,7 @@ protected:
         const int let_go = done_reading_[1];
         return quenda_ns::fork_with_ttys0(pty_.slave_path(), [&pty, done_reading, let_go, operation] {
             close(let_go);
-            if (InitializePort(const_cast<char*>("/dev/ttyS0")) != 1) return kOpenFailed;
+            if (InitializePort(c_text("/dev/ttyS0")) != 1) return kOpenFailed;
             const int result = operation(pty);
             char go = 0;
             while (read(done_reading, &go, 1) < 0 && errno == EINTR) {
@@ -73,21 +75,22 @@ protected:
     int done_reading_[2] = {-1, -1};
 };
 
-TEST_F(OverPseudoTerminal, DrawerReplyAlreadyWaitingReadsDrawerOpen) {
+TEST_F(OverPseudoTerminal, DrawerReplyToTheRequestReadsDrawerOpen) {
     const pid_t child = run([](PseudoTerminal& pty) {
-        // The printer's reply (bit 0: drawer open) is in the port's input
-        // before the query starts; the query takes it without flushing.
-        if (!pty.write(std::string(1, '\x01'))) return kReplyNotWritten - kOperationBase;
+        // A byte already waiting before the request is not the reply: it is
+        // discarded.
+        if (!pty.write(std::string(1, '\x02'))) return kReplyNotWritten - kOperationBase;
         return ReadDrawerStatus();
     });
     ASSERT_GT(child, 0);
-    EXPECT_EQ("1B 62 01 05 00 1B 62 00", hex(pty_.read_exactly(8)));
+    EXPECT_EQ("1B 62 01 05 00", hex(pty_.read_exactly(5)));
+    ASSERT_TRUE(pty_.write(std::string(1, '\x01')));  // bit 0: drawer open
+    EXPECT_EQ("1B 62 00", hex(pty_.read_exactly(3)));
     EXPECT_EQ(kOperationBase + 1, finish(child));
 }
 
-TEST_F(OverPseudoTerminal, FormatTxPutsTheWorkedExampleOnTheLine) {
-    const pid_t child =
-        run([](PseudoTerminal&) { return FormatTX(const_cast<char*>("Hi\n"), 1, 0, 0, 0, 0); });
+TEST_F(OverPseudoTerminal, FormatTxPutsHiInNormalLettersOnTheLineUnchanged) {
+    const pid_t child = run([](PseudoTerminal&) { return FormatTX(c_text("Hi\n"), 1, 0, 0, 0, 0); });
     ASSERT_GT(child, 0);
     // The line feed arrives as it was sent: the port does no output processing.
     EXPECT_EQ("1B 57 00 12 1B 35 1B 2D 00 1B 57 00 1B 46 48 69 0A 1B 57 00 12 1B 35 1B 2D 00 1B 57 00 1B 46",

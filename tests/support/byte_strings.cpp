@@ -25,4 +25,10 @@ std::string bytes(std::initializer_list<int> values) {
     return out;
 }
 
+std::vector<std::string> join(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> out;
+    for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
 }  // namespace quenda_test

@@ -2,7 +2,9 @@
 
 #include <csignal>
 
+#include "c_text.h"
 #include "port_holdings.h"
+#include "signal_cleanup.h"
 
 namespace quenda_test {
 
@@ -21,6 +23,7 @@ void reset_library() {
     Tarv_ParPortIndex = 0;
     quenda::g_serial_held = 0;
     quenda::g_parallel_holding = quenda::kParNothing;
+    quenda::g_cleanup_in_force = 0;
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
 }
@@ -44,7 +47,7 @@ bool cleanup_installed() {
 
 void DriverTest::open_serial() {
     parallel_ = false;
-    ASSERT_EQ(1, IniciaPorta(const_cast<char*>("/dev/ttyS0")));
+    ASSERT_EQ(1, IniciaPorta(c_text("/dev/ttyS0")));
     fake::v24().calls.clear();
     fake::v24().written.clear();
     fake::v24().writes = 0;
@@ -52,7 +55,7 @@ void DriverTest::open_serial() {
 
 void DriverTest::open_parallel() {
     parallel_ = true;
-    ASSERT_EQ(1, IniciaPorta(const_cast<char*>("/dev/parport0")));
+    ASSERT_EQ(1, IniciaPorta(c_text("/dev/parport0")));
     fake::ieee1284().calls.clear();
     fake::ieee1284().written.clear();
     fake::ieee1284().writes = 0;

@@ -24,6 +24,11 @@ void reset_library();
 bool default_dispositions();
 bool cleanup_installed();
 
+// The writes, in hexadecimal, that set letter type 1 with every style off:
+// the formatting prefix of plain text, and the reset that ends a job.
+inline const std::vector<std::string> kPlainStyleWrites = {"1B 57 00", "12",       "1B 35",
+                                                           "1B 2D 00", "1B 57 00", "1B 46"};
+
 class DriverTest : public ::testing::Test {
 protected:
     void SetUp() override { reset_library(); }

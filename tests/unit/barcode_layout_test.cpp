@@ -1,4 +1,4 @@
-// The barcode layout: five range checks, the stored bar width, 16 bytes in 11 writes.
+// The barcode layout operation, under both its names and over both links.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,7 +31,7 @@ std::vector<std::string> layout_pieces(int height, int width_byte, int position,
 
 class LayoutNameTest : public DriverTest, public ::testing::WithParamInterface<std::tuple<Name, bool>> {};
 
-TEST_P(LayoutNameTest, WorkedExampleSendsSixteenBytesInElevenWrites) {
+TEST_P(LayoutNameTest, LayoutIs17BytesIn11WritesAndResetsTheBarWidth) {
     const auto& [name, parallel] = GetParam();
     parallel ? open_parallel() : open_serial();
     Tarv_BarWidth = 2;

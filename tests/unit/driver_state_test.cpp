@@ -1,27 +1,26 @@
-// The driver's state: open and close, the settings, the reserved entry
-// points, and the English twins.
+// The driver's process-wide state and the operations that set it.
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <csignal>
 #include <functional>
 
+#include "c_text.h"
 #include "driver_fixture.h"
 
 namespace {
 
+using quenda_test::c_text;
 using quenda_test::default_dispositions;
 using quenda_test::DriverTest;
 using Calls = std::vector<std::string>;
-
-char* name(const char* text) { return const_cast<char*>(text); }
 
 bool no_link_calls() { return fake::v24().calls.empty() && fake::ieee1284().calls.empty(); }
 
 // ---- Open and close ------------------------------------------------------------
 
 TEST_F(DriverTest, SuccessfulOpenMarksTheDriverOpenAndSendsNothing) {
-    EXPECT_EQ(1, IniciaPorta(name("/dev/ttyS0")));
+    EXPECT_EQ(1, IniciaPorta(c_text("/dev/ttyS0")));
     EXPECT_EQ(1, Tarv_PrinterState);
     EXPECT_EQ(Calls{}, fake::v24().written);
     EXPECT_EQ(1, FechaPorta());
@@ -39,7 +38,7 @@ class RefusedOpenTest : public DriverTest, public ::testing::WithParamInterface<
 // Every reason the link gives becomes 0, and the driver stays closed.
 TEST_P(RefusedOpenTest, LeavesTheDriverClosed) {
     GetParam().script();
-    EXPECT_EQ(0, IniciaPorta(name(GetParam().name)));
+    EXPECT_EQ(0, IniciaPorta(c_text(GetParam().name)));
     EXPECT_EQ(0, Tarv_PrinterState);
     EXPECT_EQ(0, ClosePort());
     EXPECT_TRUE(default_dispositions());
@@ -78,10 +77,10 @@ TEST_F(DriverTest, FailedCloseKeepsTheDriverOpenForAnotherTry) {
 // ---- A second open while a port is open --------------------------------------------
 
 TEST_F(DriverTest, ReopenWithABadNameClosesTheFirstPortAndLeavesTheDriverClosed) {
-    ASSERT_EQ(1, InitializePort(name("/dev/ttyS0")));
+    ASSERT_EQ(1, InitializePort(c_text("/dev/ttyS0")));
     fake::v24().calls.clear();
     fake::v24().open_fails = true;  // "/DEV/TTYS0" is a serial name that no device has
-    EXPECT_EQ(0, InitializePort(name("/DEV/TTYS0")));
+    EXPECT_EQ(0, InitializePort(c_text("/DEV/TTYS0")));
     EXPECT_EQ((Calls{"v24Drain", "v24FlushRxQueue", "v24FlushTxQueue", "v24ClosePort", "v24OpenPort"}),
               fake::v24().calls);
     EXPECT_EQ(0, fake::v24().open_handles);
@@ -89,17 +88,17 @@ TEST_F(DriverTest, ReopenWithABadNameClosesTheFirstPortAndLeavesTheDriverClosed)
     EXPECT_EQ(nullptr, Tarv_SerPort);
     EXPECT_TRUE(default_dispositions());
     fake::v24().calls.clear();
-    EXPECT_EQ(0, FormatTX(name("text"), 0, 0, 0, 0, 0));  // no write to a null or freed handle
+    EXPECT_EQ(0, FormatTX(c_text("text"), 0, 0, 0, 0, 0));  // no write to a null or freed handle
     EXPECT_EQ(0, ClosePort());
     EXPECT_EQ(0, ConfigPrinterModel(1));
     EXPECT_EQ(Calls{}, fake::v24().calls);
 }
 
 TEST_F(DriverTest, ReopenThatCannotCloseTheFirstPortFailsAndKeepsItUsable) {
-    ASSERT_EQ(1, InitializePort(name("/dev/parport0")));
+    ASSERT_EQ(1, InitializePort(c_text("/dev/parport0")));
     fake::ieee1284().close_result = E1284_SYS;
     fake::ieee1284().calls.clear();
-    EXPECT_EQ(0, InitializePort(name("/dev/ttyS0")));
+    EXPECT_EQ(0, InitializePort(c_text("/dev/ttyS0")));
     EXPECT_EQ(1, Tarv_PrinterState);
     EXPECT_EQ(0, Tarv_PortType);
     EXPECT_EQ(Calls{}, fake::v24().calls);
@@ -111,8 +110,8 @@ TEST_F(DriverTest, ReopenThatCannotCloseTheFirstPortFailsAndKeepsItUsable) {
 }
 
 TEST_F(DriverTest, ReopenWithAGoodNameSwitchesPorts) {
-    ASSERT_EQ(1, InitializePort(name("/dev/ttyS0")));
-    EXPECT_EQ(1, InitializePort(name("/dev/parport0")));
+    ASSERT_EQ(1, InitializePort(c_text("/dev/ttyS0")));
+    EXPECT_EQ(1, InitializePort(c_text("/dev/parport0")));
     EXPECT_EQ(1, Tarv_PrinterState);
     EXPECT_EQ(0, Tarv_PortType);
     EXPECT_EQ(0, fake::v24().open_handles);
@@ -147,7 +146,7 @@ TEST_P(SwitchSettingTest, SurvivesClosingAndReopening) {
     ASSERT_EQ(1, GetParam().set(1));
     ASSERT_EQ(1, ClosePort());
     EXPECT_EQ(1, *GetParam().stored);
-    ASSERT_EQ(1, InitializePort(name("/dev/parport0")));
+    ASSERT_EQ(1, InitializePort(c_text("/dev/parport0")));
     EXPECT_EQ(1, *GetParam().stored);
 }
 
@@ -165,7 +164,7 @@ TEST_F(DriverTest, OpenAndCloseLeaveEverySettingAlone) {
     open_serial();
     ConfigPrinterModel(1);
     ClosePort();
-    EXPECT_EQ(1, InitializePort(name("/dev/ttyS1")));
+    EXPECT_EQ(1, InitializePort(c_text("/dev/ttyS1")));
     EXPECT_EQ(2, Tarv_BarWidth);
     EXPECT_EQ(1, Tarv_PrinterModel);
     EXPECT_EQ(V24_B38400, Tarv_SerBaudRate);
@@ -177,7 +176,7 @@ TEST_F(DriverTest, BaudRateWhileOpenHasNoEffect) {
     SetSerialBaudRate(19200);
     EXPECT_EQ(V24_B9600, Tarv_SerBaudRate);
     ASSERT_EQ(1, ClosePort());
-    ASSERT_EQ(1, InitializePort(name("/dev/ttyS0")));
+    ASSERT_EQ(1, InitializePort(c_text("/dev/ttyS0")));
     EXPECT_EQ(V24_B9600, fake::v24().baudrate);
 }
 
@@ -185,19 +184,19 @@ TEST_F(DriverTest, BaudRateWhileClosedTakesEffectAtTheNextOpen) {
     open_serial();
     ASSERT_EQ(1, ClosePort());
     SetSerialBaudRate(19200);
-    ASSERT_EQ(1, InitializePort(name("/dev/ttyS0")));
+    ASSERT_EQ(1, InitializePort(c_text("/dev/ttyS0")));
     EXPECT_EQ(V24_B19200, fake::v24().baudrate);
 }
 
 TEST_F(DriverTest, UnsupportedBaudRatesKeepTheStoredOne) {
     ConfiguraTaxaSerial(14400);
     ConfiguraTaxaSerial(0);
-    ASSERT_EQ(1, InitializePort(name("/dev/ttyS0")));
+    ASSERT_EQ(1, InitializePort(c_text("/dev/ttyS0")));
     EXPECT_EQ(V24_B9600, fake::v24().baudrate);
     ASSERT_EQ(1, ClosePort());
     SetSerialBaudRate(4800);
     SetSerialBaudRate(1800);
-    ASSERT_EQ(1, InitializePort(name("/dev/ttyS0")));
+    ASSERT_EQ(1, InitializePort(c_text("/dev/ttyS0")));
     EXPECT_EQ(V24_B4800, fake::v24().baudrate);
 }
 
@@ -215,10 +214,10 @@ Snapshot snapshot() {
 }
 
 const std::function<int()> kReservedCalls[] = {
-    [] { return ImprimeBitmap(name("/nonexistent/file.bmp"), 0); },
+    [] { return ImprimeBitmap(c_text("/nonexistent/file.bmp"), 0); },
     [] { return PrintBitmap(nullptr, -5); },
     [] { return ImprimeBmpEspecial(nullptr, 2, 3, 90); },
-    [] { return PrintBmpSpecial(name("/nonexistent"), INT_MIN, INT_MAX, -1); },
+    [] { return PrintBmpSpecial(c_text("/nonexistent"), INT_MIN, INT_MAX, -1); },
     [] { return AjustaLarguraPapel(-1); },
     [] { return SetPaperWidth(80); },
     [] { return SelecionaQualidadeImpressao(3); },
@@ -226,22 +225,37 @@ const std::function<int()> kReservedCalls[] = {
     [] { return SelectDithering(7); },
 };
 
-TEST_F(DriverTest, ReservedEntryPointsDoNothingWithoutAPort) {
+enum class Start { kClosed, kSerialOpen, kParallelOpen };
+const char* const kStartNames[] = {"Closed", "SerialOpen", "ParallelOpen"};
+
+class StartTest : public DriverTest {
+protected:
+    void start(Start how) {
+        quenda_test::reset_library();
+        if (how == Start::kSerialOpen) open_serial();
+        if (how == Start::kParallelOpen) open_parallel();
+    }
+};
+
+// Both names of each reserved entry point give 0 and touch neither the
+// state nor either link, with or without a port.
+class ReservedEntryPoints : public StartTest, public ::testing::WithParamInterface<Start> {};
+
+TEST_P(ReservedEntryPoints, GiveZeroAndSendNothing) {
+    start(GetParam());
     const Snapshot before = snapshot();
     for (const auto& call : kReservedCalls) {
         EXPECT_EQ(0, call());
         EXPECT_EQ(before, snapshot());
+        EXPECT_TRUE(written().empty());
     }
 }
 
-TEST_F(DriverTest, ReservedEntryPointsDoNothingWithAPort) {
-    open_parallel();
-    const Snapshot before = snapshot();
-    for (const auto& call : kReservedCalls) {
-        EXPECT_EQ(0, call());
-        EXPECT_EQ(before, snapshot());
-    }
-}
+INSTANTIATE_TEST_SUITE_P(EveryStart, ReservedEntryPoints,
+                         ::testing::Values(Start::kClosed, Start::kSerialOpen, Start::kParallelOpen),
+                         [](const auto& info) {
+                             return std::string(kStartNames[static_cast<int>(info.param)]);
+                         });
 
 // ---- English twins -----------------------------------------------------------------
 
@@ -258,11 +272,12 @@ int void_result(void (*f)(unsigned int), unsigned int value) {
 // Run in each starting state below, both names must give the same result and
 // leave the same state and link calls behind.
 const TwinCase kTwinCases[] = {
-    {"OpenSerial", [] { return IniciaPorta(name("/dev/ttyS0")); },
-     [] { return InitializePort(name("/dev/ttyS0")); }},
-    {"OpenParallel", [] { return IniciaPorta(name("/dev/parport0")); },
-     [] { return InitializePort(name("/dev/parport0")); }},
-    {"OpenRefused", [] { return IniciaPorta(name("COM1")); }, [] { return InitializePort(name("COM1")); }},
+    {"OpenSerial", [] { return IniciaPorta(c_text("/dev/ttyS0")); },
+     [] { return InitializePort(c_text("/dev/ttyS0")); }},
+    {"OpenParallel", [] { return IniciaPorta(c_text("/dev/parport0")); },
+     [] { return InitializePort(c_text("/dev/parport0")); }},
+    {"OpenRefused", [] { return IniciaPorta(c_text("COM1")); },
+     [] { return InitializePort(c_text("COM1")); }},
     {"Close", [] { return FechaPorta(); }, [] { return ClosePort(); }},
     {"ModelOne", [] { return ConfiguraModeloImpressora(1); }, [] { return ConfigPrinterModel(1); }},
     {"ModelBad", [] { return ConfiguraModeloImpressora(-1); }, [] { return ConfigPrinterModel(-1); }},
@@ -272,28 +287,13 @@ const TwinCase kTwinCases[] = {
      [] { return void_result(SetSerialBaudRate, 57600); }},
     {"BaudBad", [] { return void_result(ConfiguraTaxaSerial, 300); },
      [] { return void_result(SetSerialBaudRate, 300); }},
-    {"Bitmap", [] { return ImprimeBitmap(nullptr, 1); }, [] { return PrintBitmap(nullptr, 1); }},
-    {"BmpSpecial", [] { return ImprimeBmpEspecial(name("x"), 1, 2, 3); },
-     [] { return PrintBmpSpecial(name("x"), 1, 2, 3); }},
-    {"PaperWidth", [] { return AjustaLarguraPapel(58); }, [] { return SetPaperWidth(58); }},
-    {"Quality", [] { return SelecionaQualidadeImpressao(2); }, [] { return SelectPrintQuality(2); }},
 };
-
-enum class Start { Closed, SerialOpen, ParallelOpen };
 
 std::string twin_case_name(const ::testing::TestParamInfo<std::tuple<TwinCase, Start>>& info) {
-    static const char* const kStarts[] = {"Closed", "SerialOpen", "ParallelOpen"};
-    return std::string(std::get<0>(info.param).name) + kStarts[static_cast<int>(std::get<1>(info.param))];
+    return std::string(std::get<0>(info.param).name) + kStartNames[static_cast<int>(std::get<1>(info.param))];
 }
 
-class TwinTest : public DriverTest, public ::testing::WithParamInterface<std::tuple<TwinCase, Start>> {
-protected:
-    void start(Start how) {
-        quenda_test::reset_library();
-        if (how == Start::SerialOpen) open_serial();
-        if (how == Start::ParallelOpen) open_parallel();
-    }
-};
+class TwinTest : public StartTest, public ::testing::WithParamInterface<std::tuple<TwinCase, Start>> {};
 
 TEST_P(TwinTest, TwinDoesWhatItsCoreDoes) {
     const auto& [c, how] = GetParam();
@@ -308,8 +308,8 @@ TEST_P(TwinTest, TwinDoesWhatItsCoreDoes) {
 
 INSTANTIATE_TEST_SUITE_P(Twins, TwinTest,
                          ::testing::Combine(::testing::ValuesIn(kTwinCases),
-                                            ::testing::Values(Start::Closed, Start::SerialOpen,
-                                                              Start::ParallelOpen)),
+                                            ::testing::Values(Start::kClosed, Start::kSerialOpen,
+                                                              Start::kParallelOpen)),
                          twin_case_name);
 
 }  // namespace

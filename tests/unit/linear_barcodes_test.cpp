@@ -1,5 +1,4 @@
-// The twelve linear symbologies: length, character and case rules, and the
-// terminated and counted forms on the wire.
+// The twelve linear barcode operations, as they reach the link.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -7,17 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "c_text.h"
 #include "driver_fixture.h"
 
 namespace {
 
 using quenda_test::bytes;
+using quenda_test::c_text;
 using quenda_test::DriverTest;
 using quenda_test::hex;
 
 using TextOp = int (*)(char*);
 
-enum class Form { terminated, counted };
+enum class Form { kTerminated, kCounted };
 
 const std::string kDigitChars = "0123456789";
 const std::string kUpperChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -47,7 +48,7 @@ const Symbology kSymbologies[] = {
      kDigitChars,
      false,
      false,
-     Form::terminated},
+     Form::kTerminated},
     {"UPCE",
      ImprimeCodigoBarrasUPCE,
      Print_UPCE_Barcode,
@@ -57,7 +58,7 @@ const Symbology kSymbologies[] = {
      kDigitChars,
      false,
      false,
-     Form::terminated},
+     Form::kTerminated},
     {"EAN13",
      ImprimeCodigoBarrasEAN13,
      Print_EAN13_Barcode,
@@ -67,7 +68,7 @@ const Symbology kSymbologies[] = {
      kDigitChars,
      false,
      false,
-     Form::terminated},
+     Form::kTerminated},
     {"EAN8",
      ImprimeCodigoBarrasEAN8,
      Print_EAN8_Barcode,
@@ -77,7 +78,7 @@ const Symbology kSymbologies[] = {
      kDigitChars,
      false,
      false,
-     Form::terminated},
+     Form::kTerminated},
     {"CODE39",
      ImprimeCodigoBarrasCODE39,
      Print_CODE39_Barcode,
@@ -87,7 +88,7 @@ const Symbology kSymbologies[] = {
      kDigitChars + kUpperChars + kLowerChars + " $%+-./",
      false,
      true,
-     Form::terminated},
+     Form::kTerminated},
     {"ITF",
      ImprimeCodigoBarrasITF,
      Print_ITF_Barcode,
@@ -97,7 +98,7 @@ const Symbology kSymbologies[] = {
      kDigitChars,
      false,
      false,
-     Form::terminated},
+     Form::kTerminated},
     {"CODABAR",
      ImprimeCodigoBarrasCODABAR,
      Print_CODABAR_Barcode,
@@ -107,7 +108,7 @@ const Symbology kSymbologies[] = {
      kDigitChars + "$+-./:ABCDabcd",
      false,
      true,
-     Form::terminated},
+     Form::kTerminated},
     {"CODE93",
      ImprimeCodigoBarrasCODE93,
      Print_CODE93_Barcode,
@@ -117,7 +118,7 @@ const Symbology kSymbologies[] = {
      "",
      true,
      false,
-     Form::counted},
+     Form::kCounted},
     {"CODE128",
      ImprimeCodigoBarrasCODE128,
      Print_CODE128_Barcode,
@@ -127,7 +128,7 @@ const Symbology kSymbologies[] = {
      "",
      true,
      false,
-     Form::counted},
+     Form::kCounted},
     {"ISBN",
      ImprimeCodigoBarrasISBN,
      Print_ISBN_Barcode,
@@ -137,7 +138,7 @@ const Symbology kSymbologies[] = {
      kDigitChars + "- X",
      false,
      false,
-     Form::terminated},
+     Form::kTerminated},
     {"MSI",
      ImprimeCodigoBarrasMSI,
      Print_MSI_Barcode,
@@ -147,7 +148,7 @@ const Symbology kSymbologies[] = {
      kDigitChars,
      false,
      false,
-     Form::terminated},
+     Form::kTerminated},
     {"PLESSEY",
      ImprimeCodigoBarrasPLESSEY,
      Print_PLESSEY_Barcode,
@@ -157,7 +158,7 @@ const Symbology kSymbologies[] = {
      kDigitChars + "ABCDEFabcdef",
      false,
      true,
-     Form::terminated},
+     Form::kTerminated},
 };
 
 void PrintTo(const Symbology& s, std::ostream* os) { *os << s.name; }
@@ -177,7 +178,7 @@ std::string digits(std::size_t length) {
 // The pieces a text must go out as.
 std::vector<std::string> pieces_for(const Symbology& s, const std::string& text) {
     const std::string command = bytes({0x1D, 0x6B, s.number});
-    if (s.form == Form::counted) return {command, bytes({static_cast<int>(text.size())}), text};
+    if (s.form == Form::kCounted) return {command, bytes({static_cast<int>(text.size())}), text};
     return {command, text, bytes({0x00})};
 }
 
@@ -282,7 +283,7 @@ TEST_P(SymbologyTest, BarWidthOutsideItsRangeLiftsOnlyTheLengthBound) {
             EXPECT_EQ(-2, call(s.core, digits(20)));
         } else {
             // Longer than any bound; a counted text must still fit its length byte.
-            const std::size_t longest = s.form == Form::counted ? 255 : 1000;
+            const std::size_t longest = s.form == Form::kCounted ? 255 : 1000;
             forget_writes();
             EXPECT_EQ(1, call(s.core, digits(longest)));
             EXPECT_EQ(hex(pieces_for(s, digits(longest))), hex(written()));
@@ -318,27 +319,27 @@ INSTANTIATE_TEST_SUITE_P(Symbologies, SymbologyTest, ::testing::ValuesIn(kSymbol
 
 using LinearBarcodeTest = DriverTest;
 
-TEST_F(LinearBarcodeTest, Ean8WorkedExample) {
+TEST_F(LinearBarcodeTest, Ean8SevenDigitsGoOutEndedByAZero) {
     open_serial();
-    EXPECT_EQ(1, Print_EAN8_Barcode(const_cast<char*>("1234567")));
+    EXPECT_EQ(1, Print_EAN8_Barcode(c_text("1234567")));
     EXPECT_EQ((std::vector<std::string>{"1D 6B 03", "31 32 33 34 35 36 37", "00"}), hex(written()));
 }
 
-TEST_F(LinearBarcodeTest, Code128WorkedExample) {
+TEST_F(LinearBarcodeTest, Code128GoesOutWithItsLengthFirst) {
     open_serial();
-    EXPECT_EQ(1, ImprimeCodigoBarrasCODE128(const_cast<char*>("ABC")));
+    EXPECT_EQ(1, ImprimeCodigoBarrasCODE128(c_text("ABC")));
     EXPECT_EQ((std::vector<std::string>{"1D 6B 49", "03", "41 42 43"}), hex(written()));
 }
 
 TEST_F(LinearBarcodeTest, UpcAElevenDigitsMakeFifteenBytes) {
     open_parallel();
-    EXPECT_EQ(1, ImprimeCodigoBarrasUPCA(const_cast<char*>("03600029145")));
+    EXPECT_EQ(1, ImprimeCodigoBarrasUPCA(c_text("03600029145")));
     EXPECT_EQ("1D 6B 00 30 33 36 30 30 30 32 39 31 34 35 00", hex(wire()));
 }
 
 TEST_F(LinearBarcodeTest, ControlBytesGoOutUnchangedInTheCountedForms) {
     open_serial();
-    EXPECT_EQ(1, Print_CODE93_Barcode(const_cast<char*>("A\rB\x7F")));
+    EXPECT_EQ(1, Print_CODE93_Barcode(c_text("A\rB\x7F")));
     EXPECT_EQ((std::vector<std::string>{"1D 6B 48", "04", "41 0D 42 7F"}), hex(written()));
 }
 
@@ -372,8 +373,8 @@ TEST_F(LinearBarcodeTest, LettersOfOneCaseOnlyForCode39CodabarAndPlessey) {
 
 TEST_F(LinearBarcodeTest, MixedCaseIsAcceptedWhereNoCaseCheckApplies) {
     open_serial();
-    EXPECT_EQ(1, ImprimeCodigoBarrasCODE128(const_cast<char*>("aB")));
-    EXPECT_EQ(1, ImprimeCodigoBarrasCODE93(const_cast<char*>("Ab")));
+    EXPECT_EQ(1, ImprimeCodigoBarrasCODE128(c_text("aB")));
+    EXPECT_EQ(1, ImprimeCodigoBarrasCODE93(c_text("Ab")));
 }
 
 TEST_F(LinearBarcodeTest, StoredBarWidthChangesTheBoundsFromTheNextCall) {

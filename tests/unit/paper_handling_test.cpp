@@ -1,5 +1,4 @@
-// Cutting, slip settings and the retractable presenter: the bytes, the split
-// into writes and the order of the checks.
+// The paper handling operations, as they reach the link.
 #include <gtest/gtest.h>
 
 #include <ostream>

@@ -1,15 +1,15 @@
 // The parallel link over the recording fake of libieee1284.
 #include <gtest/gtest.h>
 
+#include "c_text.h"
 #include "driver_fixture.h"
 
 namespace {
 
+using quenda_test::c_text;
 using quenda_test::DriverTest;
 using quenda_test::hex;
 using Calls = std::vector<std::string>;
-
-char* name(const char* text) { return const_cast<char*>(text); }
 
 constexpr int kBusySelected = S1284_BUSY | S1284_SELECT;
 constexpr int kIdle = S1284_NACK | S1284_SELECT | S1284_NFAULT;
@@ -20,7 +20,7 @@ const Calls kOpenCalls = {"find_ports", "open(/dev/parport0,0)", "claim(/dev/par
 // ---- Open ----------------------------------------------------------------------
 
 TEST_F(DriverTest, ParallelOpenFindsOpensClaimsAndBoundsTransfers) {
-    EXPECT_EQ(0, Tarv_OpenParPort(name("/dev/parport0")));
+    EXPECT_EQ(0, Tarv_OpenParPort(c_text("/dev/parport0")));
     EXPECT_EQ(kOpenCalls, fake::ieee1284().calls);
     EXPECT_EQ(0, Tarv_ParPortIndex);
     EXPECT_EQ(1, fake::ieee1284().timeout_sec);
@@ -30,20 +30,20 @@ TEST_F(DriverTest, ParallelOpenFindsOpensClaimsAndBoundsTransfers) {
 
 TEST_F(DriverTest, TheNameIsLookedUpExactly) {
     fake::ieee1284().port_files = {"/dev/parport0", "/dev/parport1"};
-    EXPECT_EQ(0, Tarv_OpenParPort(name("/dev/parport1")));
+    EXPECT_EQ(0, Tarv_OpenParPort(c_text("/dev/parport1")));
     EXPECT_EQ(1, Tarv_ParPortIndex);
     EXPECT_EQ("open(/dev/parport1,0)", fake::ieee1284().calls.at(1));
 }
 
 TEST_F(DriverTest, ThePortWithoutADeviceFileIsSkipped) {
     fake::ieee1284().port_files = {nullptr, "/dev/parport0"};
-    EXPECT_EQ(0, Tarv_OpenParPort(name("/dev/parport0")));
+    EXPECT_EQ(0, Tarv_OpenParPort(c_text("/dev/parport0")));
     EXPECT_EQ(1, Tarv_ParPortIndex);
 }
 
 TEST_F(DriverTest, TheFirstOfTwoEqualNamesIsTaken) {
     fake::ieee1284().port_files = {"/dev/parportX", "/dev/parport0", "/dev/parport0"};
-    EXPECT_EQ(0, Tarv_OpenParPort(name("/dev/parport0")));
+    EXPECT_EQ(0, Tarv_OpenParPort(c_text("/dev/parport0")));
     EXPECT_EQ(1, Tarv_ParPortIndex);
 }
 
@@ -58,7 +58,7 @@ class ParallelUnknownNameTest : public DriverTest, public ::testing::WithParamIn
 // pointer to it left in the global.
 TEST_P(ParallelUnknownNameTest, GivesMinusTwoAndFreesTheList) {
     fake::ieee1284().port_files = GetParam().ports;
-    EXPECT_EQ(-2, Tarv_OpenParPort(name(GetParam().name)));
+    EXPECT_EQ(-2, Tarv_OpenParPort(c_text(GetParam().name)));
     EXPECT_EQ(-1, Tarv_ParPortIndex);
     EXPECT_EQ((Calls{"find_ports", "free_ports"}), fake::ieee1284().calls);
     EXPECT_EQ(0, fake::ieee1284().lists_allocated);
@@ -95,7 +95,7 @@ TEST_P(FindPortsFailureTest, WalksAndFreesNoList) {
     parport* stale_v[] = {&stale};
     Tarv_ParPorts.portc = 1;
     Tarv_ParPorts.portv = stale_v;
-    EXPECT_EQ(GetParam().result, Tarv_OpenParPort(name("/dev/parport0")));
+    EXPECT_EQ(GetParam().result, Tarv_OpenParPort(c_text("/dev/parport0")));
     EXPECT_EQ(Calls{"find_ports"}, fake::ieee1284().calls);
     EXPECT_EQ(0, fake::ieee1284().lists_allocated);
     EXPECT_EQ(0, Tarv_ParPorts.portc);
@@ -138,7 +138,7 @@ TEST_F(DriverTest, OpenResultsMapAndAFailureGivesTheListBack) {
         quenda_test::reset_library();
         fake::ieee1284().open_result = code;
         const int expected = expected_open_step(code);
-        EXPECT_EQ(expected, Tarv_OpenParPort(name("/dev/parport0"))) << "open gave " << code;
+        EXPECT_EQ(expected, Tarv_OpenParPort(c_text("/dev/parport0"))) << "open gave " << code;
         if (expected == 0) {
             EXPECT_EQ("claim(/dev/parport0)", fake::ieee1284().calls.at(2)) << code;
         } else {
@@ -155,7 +155,7 @@ TEST_F(DriverTest, ClaimResultsMapAndAFailureClosesThePortAndGivesTheListBack) {
         quenda_test::reset_library();
         fake::ieee1284().claim_result = code;
         const int expected = expected_claim_step(code);
-        EXPECT_EQ(expected, Tarv_OpenParPort(name("/dev/parport0"))) << "claim gave " << code;
+        EXPECT_EQ(expected, Tarv_OpenParPort(c_text("/dev/parport0"))) << "claim gave " << code;
         if (expected == 0) {
             EXPECT_EQ(kOpenCalls, fake::ieee1284().calls) << code;
         } else {
@@ -193,12 +193,12 @@ class ParallelBusyTest : public DriverTest, public ::testing::WithParamInterface
 
 TEST_P(ParallelBusyTest, ReadyWaitPollsWhileBusyAndNeverFailsTheOpen) {
     fake::ieee1284().statuses = GetParam().statuses;
-    EXPECT_EQ(0, Tarv_OpenParPort(name("/dev/parport0")));
+    EXPECT_EQ(0, Tarv_OpenParPort(c_text("/dev/parport0")));
     EXPECT_EQ(GetParam().reads, fake::ieee1284().status_reads);
 }
 
 TEST_P(ParallelBusyTest, WaitForTheEndOfPrintingPollsTheSameWay) {
-    ASSERT_EQ(0, Tarv_OpenParPort(name("/dev/parport0")));
+    ASSERT_EQ(0, Tarv_OpenParPort(c_text("/dev/parport0")));
     fake::ieee1284().status_reads = 0;
     fake::ieee1284().calls.clear();
     fake::ieee1284().statuses = GetParam().statuses;
@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, ParallelBusyTest, ::testing::ValuesIn(kBusyCases
 // ---- Write -------------------------------------------------------------------------
 
 TEST_F(DriverTest, ParallelWriteIsOneBlockingCompatibilityTransfer) {
-    ASSERT_EQ(0, Tarv_OpenParPort(name("/dev/parport0")));
+    ASSERT_EQ(0, Tarv_OpenParPort(c_text("/dev/parport0")));
     fake::ieee1284().calls.clear();
     char data[] = {0x1D, 0x6B, 0x00, 0x03};
     EXPECT_EQ(0, Tarv_WriteParPort(data, 4));
@@ -229,7 +229,7 @@ struct CompatCase {
 class CompatWriteTest : public DriverTest, public ::testing::WithParamInterface<CompatCase> {};
 
 TEST_P(CompatWriteTest, ResultMaps) {
-    ASSERT_EQ(0, Tarv_OpenParPort(name("/dev/parport0")));
+    ASSERT_EQ(0, Tarv_OpenParPort(c_text("/dev/parport0")));
     fake::ieee1284().write_results = {GetParam().library_result};
     char data[] = "abcdef";
     EXPECT_EQ(GetParam().result, Tarv_WriteParPort(data, 6));
@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(Results, CompatWriteTest,
                                            CompatCase{-11, 0}, CompatCase{-1000, 0}));
 
 TEST_F(DriverTest, NegativeParallelWriteCountIsAnErrorAndSendsNothing) {
-    ASSERT_EQ(0, Tarv_OpenParPort(name("/dev/parport0")));
+    ASSERT_EQ(0, Tarv_OpenParPort(c_text("/dev/parport0")));
     char data[] = "abc";
     EXPECT_EQ(-1, Tarv_WriteParPort(data, -3));
     EXPECT_EQ(0, fake::ieee1284().writes);
@@ -254,7 +254,7 @@ TEST_F(DriverTest, NegativeParallelWriteCountIsAnErrorAndSendsNothing) {
 // The serial layer refuses bytes that are not there; so does this link,
 // rather than hand libieee1284 a null buffer to read from.
 TEST_F(DriverTest, ParallelWriteOfNoBufferIsAnErrorAndSendsNothing) {
-    ASSERT_EQ(0, Tarv_OpenPort(name("/dev/parport0")));
+    ASSERT_EQ(0, Tarv_OpenPort(c_text("/dev/parport0")));
     for (int size : {1, 3, 0x7FFFFFFF}) {
         EXPECT_EQ(-1, Tarv_WriteParPort(nullptr, size)) << size;
         EXPECT_EQ(-1, Tarv_WritePort(nullptr, size)) << size;
@@ -282,7 +282,7 @@ int lines_of(int combination) {
 }
 
 TEST_F(DriverTest, EveryCombinationOfTheFiveLinesDecodes) {
-    ASSERT_EQ(0, Tarv_OpenParPort(name("/dev/parport0")));
+    ASSERT_EQ(0, Tarv_OpenParPort(c_text("/dev/parport0")));
     for (int combination = 0; combination < 32; ++combination) {
         for (int low_bits = 0; low_bits < 8; ++low_bits) {  // bits 0..2 are never looked at
             fake::ieee1284().statuses = {lines_of(combination) | low_bits};
@@ -293,7 +293,7 @@ TEST_F(DriverTest, EveryCombinationOfTheFiveLinesDecodes) {
 }
 
 TEST_F(DriverTest, StatusReadErrorsGiveMinusTwoAndOtherResultsDecodeTheirLowByte) {
-    ASSERT_EQ(0, Tarv_OpenParPort(name("/dev/parport0")));
+    ASSERT_EQ(0, Tarv_OpenParPort(c_text("/dev/parport0")));
     for (int code : kAllCodes) {
         fake::ieee1284().statuses = {code};
         const bool error = code == E1284_INVALIDPORT || code == E1284_TIMEDOUT || code == E1284_NOTAVAIL ||
@@ -309,7 +309,7 @@ TEST_F(DriverTest, StatusReadErrorsGiveMinusTwoAndOtherResultsDecodeTheirLowByte
 }
 
 TEST_F(DriverTest, ParallelStatusWritesNothing) {
-    ASSERT_EQ(0, Tarv_OpenParPort(name("/dev/parport0")));
+    ASSERT_EQ(0, Tarv_OpenParPort(c_text("/dev/parport0")));
     fake::ieee1284().calls.clear();
     Tarv_PortParStatus();
     EXPECT_EQ(Calls{"read_status"}, fake::ieee1284().calls);
@@ -319,7 +319,7 @@ TEST_F(DriverTest, ParallelStatusWritesNothing) {
 
 TEST_F(DriverTest, ParallelCloseReleasesClosesAndFreesTheList) {
     fake::ieee1284().port_files = {"/dev/parport0", "/dev/parport1"};
-    ASSERT_EQ(0, Tarv_OpenParPort(name("/dev/parport1")));
+    ASSERT_EQ(0, Tarv_OpenParPort(c_text("/dev/parport1")));
     fake::ieee1284().calls.clear();
     EXPECT_EQ(0, Tarv_CloseParPort());
     EXPECT_EQ((Calls{"release(/dev/parport1)", "close(/dev/parport1)", "free_ports"}),
@@ -331,7 +331,7 @@ TEST_F(DriverTest, ParallelCloseReleasesClosesAndFreesTheList) {
 }
 
 TEST_F(DriverTest, FailedParallelCloseKeepsTheListAndCanBeRetried) {
-    ASSERT_EQ(0, Tarv_OpenParPort(name("/dev/parport0")));
+    ASSERT_EQ(0, Tarv_OpenParPort(c_text("/dev/parport0")));
     fake::ieee1284().calls.clear();
     fake::ieee1284().close_result = E1284_SYS;
     EXPECT_EQ(-1, Tarv_CloseParPort());
@@ -347,11 +347,11 @@ TEST_F(DriverTest, FailedParallelCloseKeepsTheListAndCanBeRetried) {
 }
 
 TEST_F(DriverTest, ASecondParallelCloseTouchesNothing) {
-    ASSERT_EQ(0, Tarv_OpenParPort(name("/dev/parport0")));
+    ASSERT_EQ(0, Tarv_OpenParPort(c_text("/dev/parport0")));
     ASSERT_EQ(0, Tarv_CloseParPort());
     fake::ieee1284().calls.clear();
     EXPECT_EQ(0, Tarv_CloseParPort());
-    EXPECT_EQ(-1, Tarv_WriteParPort(name("x"), 1));
+    EXPECT_EQ(-1, Tarv_WriteParPort(c_text("x"), 1));
     EXPECT_EQ(-2, Tarv_PortParStatus());
     Tarv_WaitParPrinting();
     EXPECT_EQ(Calls{}, fake::ieee1284().calls);

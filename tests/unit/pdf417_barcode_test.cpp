@@ -1,4 +1,4 @@
-// PDF417: four range checks, the 6-byte parameter block and the raw text.
+// The PDF417 operation, as it reaches the link.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,7 +28,7 @@ const Name kNames[] = {{"ImprimeCodigoBarrasPDF417", ImprimeCodigoBarrasPDF417},
 
 class Pdf417NameTest : public DriverTest, public ::testing::WithParamInterface<Name> {};
 
-TEST_P(Pdf417NameTest, WorkedExample) {
+TEST_P(Pdf417NameTest, SendsTheCommandSixParameterBytesAndTheData) {
     open_serial();
     EXPECT_EQ(1, call(GetParam().op, 2, 3, 2, 0, "ABC"));
     EXPECT_EQ((std::vector<std::string>{"1D 6B 80", "02 03 02 00 03 00", "41 42 43"}), hex(written()));

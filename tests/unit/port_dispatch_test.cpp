@@ -3,10 +3,12 @@
 
 #include <csignal>
 
+#include "c_text.h"
 #include "driver_fixture.h"
 
 namespace {
 
+using quenda_test::c_text;
 using quenda_test::cleanup_installed;
 using quenda_test::default_dispositions;
 using quenda_test::DriverTest;
@@ -69,12 +71,12 @@ TEST_F(DriverTest, NullNameHasNoPortKind) {
 
 TEST_F(DriverTest, LinkReceivesTheWholeNameUnchanged) {
     fake::v24().open_fails = true;
-    EXPECT_EQ(-3, Tarv_OpenPort(const_cast<char*>("/DeV/tTyS17-odd name")));
+    EXPECT_EQ(-3, Tarv_OpenPort(c_text("/DeV/tTyS17-odd name")));
     EXPECT_EQ("/DeV/tTyS17-odd name", fake::v24().opened_name);
 }
 
 TEST_F(DriverTest, NoPortKindRefusesEveryCallAndTouchesNothing) {
-    ASSERT_EQ(-4, Tarv_OpenPort(const_cast<char*>("/dev/lp0")));
+    ASSERT_EQ(-4, Tarv_OpenPort(c_text("/dev/lp0")));
     char data[] = "abc";
     EXPECT_EQ(-2, Tarv_WritePort(data, 3));
     EXPECT_EQ(-2, Tarv_PortStatus());
@@ -99,7 +101,7 @@ TEST_F(DriverTest, PortKindsOutsideTheTableAreRefusedLikeNone) {
 }
 
 TEST_F(DriverTest, SerialKindRoutesToTheSerialLinkWithTheBytesAsTheyAre) {
-    ASSERT_EQ(0, Tarv_OpenPort(const_cast<char*>("/dev/ttyS0")));
+    ASSERT_EQ(0, Tarv_OpenPort(c_text("/dev/ttyS0")));
     fake::v24().calls.clear();
     char data[] = {0x1B, 0x00, 0x41, 0x00};
     EXPECT_EQ(0, Tarv_WritePort(data, 4));
@@ -112,12 +114,13 @@ TEST_F(DriverTest, SerialKindRoutesToTheSerialLinkWithTheBytesAsTheyAre) {
     fake::v24().cts = {{0, V24_CTS_HIGH}};
     Tarv_WaitPrinting(1);  // the model goes to the serial link: CTS for dot matrix
     Tarv_WaitPrinting(0);  // DSR for thermal
-    EXPECT_EQ((Calls{"v24Write", "v24Write", "v24Read", "v24GetCTS", "v24GetDSR"}), fake::v24().calls);
+    EXPECT_EQ((Calls{"v24Write", "v24FlushRxQueue", "v24Write", "v24Read", "v24GetCTS", "v24GetDSR"}),
+              fake::v24().calls);
     EXPECT_EQ(Calls{}, fake::ieee1284().calls);
 }
 
 TEST_F(DriverTest, ParallelKindRoutesToTheParallelLink) {
-    ASSERT_EQ(0, Tarv_OpenPort(const_cast<char*>("/dev/parport0")));
+    ASSERT_EQ(0, Tarv_OpenPort(c_text("/dev/parport0")));
     fake::ieee1284().calls.clear();
     char data[] = {0x00, 0x03};
     EXPECT_EQ(0, Tarv_WritePort(data, 2));
@@ -133,7 +136,7 @@ TEST_F(DriverTest, ParallelKindRoutesToTheParallelLink) {
 
 // The links' failures come back unchanged through the front.
 TEST_F(DriverTest, LinkResultsArePassedBackUnchanged) {
-    ASSERT_EQ(0, Tarv_OpenPort(const_cast<char*>("/dev/ttyS0")));
+    ASSERT_EQ(0, Tarv_OpenPort(c_text("/dev/ttyS0")));
     char data[] = "x";
     fake::v24().fail_write_number = 1;
     EXPECT_EQ(-1, Tarv_WritePort(data, 1));
@@ -150,16 +153,16 @@ TEST_F(DriverTest, LinkResultsArePassedBackUnchanged) {
 }
 
 TEST_F(DriverTest, FailedParallelCloseKeepsTheCleanUp) {
-    ASSERT_EQ(0, Tarv_OpenPort(const_cast<char*>("/dev/parport0")));
+    ASSERT_EQ(0, Tarv_OpenPort(c_text("/dev/parport0")));
     fake::ieee1284().close_result = E1284_SYS;
     EXPECT_EQ(-1, Tarv_ClosePort());
     EXPECT_TRUE(cleanup_installed());
 }
 
 TEST_F(DriverTest, OpenWhileHeldClosesTheEarlierPortFirst) {
-    ASSERT_EQ(0, Tarv_OpenPort(const_cast<char*>("/dev/ttyS0")));
+    ASSERT_EQ(0, Tarv_OpenPort(c_text("/dev/ttyS0")));
     fake::v24().calls.clear();
-    EXPECT_EQ(0, Tarv_OpenPort(const_cast<char*>("/dev/parport0")));
+    EXPECT_EQ(0, Tarv_OpenPort(c_text("/dev/parport0")));
     EXPECT_EQ((Calls{"v24Drain", "v24FlushRxQueue", "v24FlushTxQueue", "v24ClosePort"}), fake::v24().calls);
     EXPECT_EQ(0, fake::v24().open_handles);
     EXPECT_EQ(0, Tarv_PortType);
@@ -168,8 +171,8 @@ TEST_F(DriverTest, OpenWhileHeldClosesTheEarlierPortFirst) {
 }
 
 TEST_F(DriverTest, OpenWithARefusedNameWhileHeldStillClosesTheEarlierPort) {
-    ASSERT_EQ(0, Tarv_OpenPort(const_cast<char*>("/dev/parport0")));
-    EXPECT_EQ(-4, Tarv_OpenPort(const_cast<char*>("/dev/ttyUSB0")));
+    ASSERT_EQ(0, Tarv_OpenPort(c_text("/dev/parport0")));
+    EXPECT_EQ(-4, Tarv_OpenPort(c_text("/dev/ttyUSB0")));
     EXPECT_EQ(0, fake::ieee1284().ports_open);
     EXPECT_EQ(0, fake::ieee1284().lists_allocated);
     EXPECT_EQ(-1, Tarv_PortType);
@@ -177,9 +180,9 @@ TEST_F(DriverTest, OpenWithARefusedNameWhileHeldStillClosesTheEarlierPort) {
 }
 
 TEST_F(DriverTest, OpenWhileHeldKeepsTheEarlierPortWhenItCannotBeClosed) {
-    ASSERT_EQ(0, Tarv_OpenPort(const_cast<char*>("/dev/ttyS0")));
+    ASSERT_EQ(0, Tarv_OpenPort(c_text("/dev/ttyS0")));
     fake::v24().flush_tx_result = -1;
-    EXPECT_EQ(-1, Tarv_OpenPort(const_cast<char*>("/dev/parport0")));
+    EXPECT_EQ(-1, Tarv_OpenPort(c_text("/dev/parport0")));
     EXPECT_EQ(Calls{}, fake::ieee1284().calls);  // the new port was never tried
     EXPECT_EQ(1, Tarv_PortType);
     EXPECT_EQ(1, fake::v24().open_handles);
@@ -192,11 +195,82 @@ TEST_F(DriverTest, OpenWhileHeldKeepsTheEarlierPortWhenItCannotBeClosed) {
 }
 
 TEST_F(DriverTest, OpenAfterAClosedPortDoesNotCloseAgain) {
-    ASSERT_EQ(0, Tarv_OpenPort(const_cast<char*>("/dev/ttyS0")));
+    ASSERT_EQ(0, Tarv_OpenPort(c_text("/dev/ttyS0")));
     ASSERT_EQ(0, Tarv_ClosePort());
     fake::v24().calls.clear();
-    EXPECT_EQ(0, Tarv_OpenPort(const_cast<char*>("/dev/ttyS1")));
+    EXPECT_EQ(0, Tarv_OpenPort(c_text("/dev/ttyS1")));
     EXPECT_EQ((Calls{"v24OpenPort", "v24SetParameters", "v24SetTimeouts"}), fake::v24().calls);
+}
+
+// ---- Each link's own functions out of order ---------------------------------------
+
+struct ReopenCase {
+    const char* name;
+    const char* device;
+    int (*open)(char*);
+    int (*write)(char*, int);
+    void (*fail_close)();
+    int refused;  // the open's result when the earlier port cannot be closed
+};
+
+// Ports and lists, or handles, that the fakes hold open.
+int held_by_the_fakes() {
+    return fake::v24().open_handles + fake::ieee1284().ports_open + fake::ieee1284().lists_allocated;
+}
+
+class LinkReopenTest : public DriverTest, public ::testing::WithParamInterface<ReopenCase> {};
+
+TEST_P(LinkReopenTest, ItsOpenWhileItsPortIsOpenClosesThatPortFirst) {
+    char* device = const_cast<char*>(GetParam().device);
+    ASSERT_EQ(0, GetParam().open(device));
+    const int after_one_open = held_by_the_fakes();
+    EXPECT_EQ(0, GetParam().open(device));
+    EXPECT_EQ(0, GetParam().open(device));
+    EXPECT_EQ(after_one_open, held_by_the_fakes());
+}
+
+TEST_P(LinkReopenTest, ItsOpenKeepsThePortThatCannotBeClosed) {
+    char* device = const_cast<char*>(GetParam().device);
+    ASSERT_EQ(0, GetParam().open(device));
+    const int after_one_open = held_by_the_fakes();
+    GetParam().fail_close();
+    EXPECT_EQ(GetParam().refused, GetParam().open(device));
+    EXPECT_EQ(after_one_open, held_by_the_fakes());
+    char data[] = "still usable";
+    EXPECT_EQ(0, GetParam().write(data, 12));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothLinks, LinkReopenTest,
+    ::testing::Values(ReopenCase{"Serial", "/dev/ttyS0", Tarv_OpenSerPort, Tarv_WriteSerPort,
+                                 [] { fake::v24().flush_tx_result = -1; }, -3},
+                      ReopenCase{"Parallel", "/dev/parport0", Tarv_OpenParPort, Tarv_WriteParPort,
+                                 [] { fake::ieee1284().close_result = E1284_SYS; }, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+void programs_own_handler(int) {}
+
+void (*disposition(int sig))(int) {
+    struct sigaction now {};
+    sigaction(sig, nullptr, &now);
+    return now.sa_handler;
+}
+
+// Before any open, and after a port was closed, the dispositions are the
+// program's own and stay so.
+TEST_F(DriverTest, CloseWithNothingOpenLeavesTheProgramsHandlersAlone) {
+    std::signal(SIGINT, programs_own_handler);
+    std::signal(SIGTERM, programs_own_handler);
+    EXPECT_EQ(0, Tarv_ClosePort());
+    EXPECT_EQ(&programs_own_handler, disposition(SIGINT));
+    EXPECT_EQ(&programs_own_handler, disposition(SIGTERM));
+
+    ASSERT_EQ(0, Tarv_OpenPort(const_cast<char*>("/dev/ttyS0")));
+    ASSERT_EQ(0, Tarv_ClosePort());
+    ASSERT_TRUE(default_dispositions());
+    std::signal(SIGINT, programs_own_handler);
+    EXPECT_EQ(0, Tarv_ClosePort());
+    EXPECT_EQ(&programs_own_handler, disposition(SIGINT));
 }
 
 }  // namespace

@@ -3,15 +3,15 @@
 
 #include <chrono>
 
+#include "c_text.h"
 #include "driver_fixture.h"
 
 namespace {
 
+using quenda_test::c_text;
 using quenda_test::DriverTest;
 using quenda_test::hex;
 using Calls = std::vector<std::string>;
-
-char* name(const char* text) { return const_cast<char*>(text); }
 
 // ---- Baud rates -------------------------------------------------------------
 
@@ -25,7 +25,7 @@ class BaudTableTest : public DriverTest, public ::testing::WithParamInterface<Ba
 TEST_P(BaudTableTest, AcceptedRateIsStoredAndUsedAtTheNextOpen) {
     EXPECT_EQ(0, Tarv_SetSerBaud(GetParam().bits_per_second));
     EXPECT_EQ(GetParam().code, Tarv_SerBaudRate);
-    ASSERT_EQ(0, Tarv_OpenSerPort(name("/dev/ttyS0")));
+    ASSERT_EQ(0, Tarv_OpenSerPort(c_text("/dev/ttyS0")));
     EXPECT_EQ(GetParam().code, fake::v24().baudrate);
 }
 
@@ -44,7 +44,7 @@ TEST_F(DriverTest, RatesOutsideTheTableAreRefusedAndChangeNothing) {
 }
 
 TEST_F(DriverTest, AnOpenPortKeepsTheRateItWasOpenedWith) {
-    ASSERT_EQ(0, Tarv_OpenSerPort(name("/dev/ttyS0")));
+    ASSERT_EQ(0, Tarv_OpenSerPort(c_text("/dev/ttyS0")));
     fake::v24().calls.clear();
     EXPECT_EQ(0, Tarv_SetSerBaud(115200));
     EXPECT_EQ(Calls{}, fake::v24().calls);  // stored only, the port is not touched
@@ -53,7 +53,7 @@ TEST_F(DriverTest, AnOpenPortKeepsTheRateItWasOpenedWith) {
 // ---- Open ---------------------------------------------------------------------
 
 TEST_F(DriverTest, SerialOpenUsesTheFixedLineSettings) {
-    EXPECT_EQ(0, Tarv_OpenSerPort(name("/dev/ttyS3")));
+    EXPECT_EQ(0, Tarv_OpenSerPort(c_text("/dev/ttyS3")));
     EXPECT_EQ((Calls{"v24OpenPort", "v24SetParameters", "v24SetTimeouts"}), fake::v24().calls);
     EXPECT_EQ("/dev/ttyS3", fake::v24().opened_name);
     EXPECT_EQ(72u, fake::v24().opened_flags);  // XON/XOFF and synchronous writes, nothing else
@@ -77,7 +77,7 @@ class SerialOpenFailureTest : public DriverTest, public ::testing::WithParamInte
 TEST_P(SerialOpenFailureTest, ReleasesWhatWasObtained) {
     GetParam().script(fake::v24());
     Tarv_SerPort = fake::v24_handle();  // a stale value from an earlier open
-    EXPECT_EQ(-3, Tarv_OpenSerPort(name("/dev/ttyS0")));
+    EXPECT_EQ(-3, Tarv_OpenSerPort(c_text("/dev/ttyS0")));
     EXPECT_EQ(GetParam().calls, fake::v24().calls);
     EXPECT_EQ(0, fake::v24().open_handles);
     EXPECT_EQ(nullptr, Tarv_SerPort);
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Write ----------------------------------------------------------------------
 
 TEST_F(DriverTest, SerialWriteHandsTheBytesOverAsOneCall) {
-    ASSERT_EQ(0, Tarv_OpenSerPort(name("/dev/ttyS0")));
+    ASSERT_EQ(0, Tarv_OpenSerPort(c_text("/dev/ttyS0")));
     char data[] = {0x1B, 0x00, 0x00, 0x7F, static_cast<char>(0xFF)};
     EXPECT_EQ(0, Tarv_WriteSerPort(data, 5));
     EXPECT_EQ(0, Tarv_WriteSerPort(data, 0));
@@ -113,7 +113,7 @@ class SerialWriteResultTest : public DriverTest, public ::testing::WithParamInte
 
 // Only -1 from the layer is a write error; short counts are not reported.
 TEST_P(SerialWriteResultTest, MapsTheLayersResult) {
-    ASSERT_EQ(0, Tarv_OpenSerPort(name("/dev/ttyS0")));
+    ASSERT_EQ(0, Tarv_OpenSerPort(c_text("/dev/ttyS0")));
     fake::v24().write_result_override = GetParam().layer_result;
     char data[] = "abcd";
     EXPECT_EQ(GetParam().result, Tarv_WriteSerPort(data, 4));
@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Results, SerialWriteResultTest,
                                            WriteCase{-2, 0}, WriteCase{1000, 0}));
 
 TEST_F(DriverTest, NegativeSerialWriteCountIsAnErrorAndHandsNothingOver) {
-    ASSERT_EQ(0, Tarv_OpenSerPort(name("/dev/ttyS0")));
+    ASSERT_EQ(0, Tarv_OpenSerPort(c_text("/dev/ttyS0")));
     fake::v24().calls.clear();
     char data[] = "abc";
     EXPECT_EQ(-1, Tarv_WriteSerPort(data, -1));
@@ -137,21 +137,21 @@ TEST_F(DriverTest, NegativeSerialWriteCountIsAnErrorAndHandsNothingOver) {
 constexpr int kReplyCodes[16] = {0, 24, 32, 32, 5, 5, 32, 32, 9, 9, 32, 32, 9, 9, 32, 32};
 
 TEST_F(DriverTest, EveryReplyByteDecodesByItsLowNibble) {
-    ASSERT_EQ(0, Tarv_OpenSerPort(name("/dev/ttyS0")));
+    ASSERT_EQ(0, Tarv_OpenSerPort(c_text("/dev/ttyS0")));
     for (int reply = 0; reply < 256; ++reply) {
         fake::v24().written.clear();
         fake::v24().calls.clear();
         fake::v24().replies = {reply};
         EXPECT_EQ(kReplyCodes[reply & 0x0F], Tarv_PortSerStatus()) << "reply " << reply;
-        // One request of two bytes, the zero included; the receive queue is
-        // not flushed first.
+        // One request of two bytes, the zero included, after what was
+        // already waiting in the receive queue is discarded.
         EXPECT_EQ(Calls{"05 00"}, hex(fake::v24().written));
-        EXPECT_EQ((Calls{"v24Write", "v24Read"}), fake::v24().calls);
+        EXPECT_EQ((Calls{"v24FlushRxQueue", "v24Write", "v24Read"}), fake::v24().calls);
     }
 }
 
 TEST_F(DriverTest, StatusWithoutAReplyOrWithAFailedRequestIsMinusTwo) {
-    ASSERT_EQ(0, Tarv_OpenSerPort(name("/dev/ttyS0")));
+    ASSERT_EQ(0, Tarv_OpenSerPort(c_text("/dev/ttyS0")));
     fake::v24().calls.clear();
     EXPECT_EQ(-2, Tarv_PortSerStatus());  // time-out: no byte
     fake::v24().replies = {-1};
@@ -159,15 +159,20 @@ TEST_F(DriverTest, StatusWithoutAReplyOrWithAFailedRequestIsMinusTwo) {
     fake::v24().fail_write_number = fake::v24().writes + 1;
     fake::v24().replies = {0x00};
     EXPECT_EQ(-2, Tarv_PortSerStatus());  // the request is refused: nothing is read
-    EXPECT_EQ((Calls{"v24Write", "v24Read", "v24Write", "v24Read", "v24Write"}), fake::v24().calls);
+    EXPECT_EQ((Calls{"v24FlushRxQueue", "v24Write", "v24Read", "v24FlushRxQueue", "v24Write", "v24Read",
+                     "v24FlushRxQueue", "v24Write"}),
+              fake::v24().calls);
     EXPECT_EQ(1u, fake::v24().replies.size());
 }
 
-TEST_F(DriverTest, AByteAlreadyWaitingIsTakenAsTheReply) {
-    ASSERT_EQ(0, Tarv_OpenSerPort(name("/dev/ttyS0")));
+// The discard only keeps a stale byte out; the request and its reply decide.
+TEST_F(DriverTest, AFailedDiscardLeavesTheReadingToTheRequestAndItsReply) {
+    ASSERT_EQ(0, Tarv_OpenSerPort(c_text("/dev/ttyS0")));
+    fake::v24().flush_rx_result = -1;
     fake::v24().replies = {0x01, 0x02};
     EXPECT_EQ(24, Tarv_PortSerStatus());
     EXPECT_EQ(32, Tarv_PortSerStatus());
+    EXPECT_EQ((Calls{"05 00", "05 00"}), hex(fake::v24().written));
 }
 
 // ---- Close ------------------------------------------------------------------------
@@ -183,7 +188,7 @@ struct CloseCase {
 class SerialCloseTest : public DriverTest, public ::testing::WithParamInterface<CloseCase> {};
 
 TEST_P(SerialCloseTest, StopsAtTheFirstFailingStep) {
-    ASSERT_EQ(0, Tarv_OpenSerPort(name("/dev/ttyS0")));
+    ASSERT_EQ(0, Tarv_OpenSerPort(c_text("/dev/ttyS0")));
     fake::v24().calls.clear();
     GetParam().script(fake::v24());
     EXPECT_EQ(GetParam().result, Tarv_CloseSerPort());
@@ -218,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.step); });
 
 TEST_F(DriverTest, FailedFlushCanBeRetried) {
-    ASSERT_EQ(0, Tarv_OpenSerPort(name("/dev/ttyS0")));
+    ASSERT_EQ(0, Tarv_OpenSerPort(c_text("/dev/ttyS0")));
     fake::v24().flush_rx_result = -1;
     ASSERT_EQ(-1, Tarv_CloseSerPort());
     fake::v24().flush_rx_result = 0;
@@ -231,7 +236,7 @@ TEST_F(DriverTest, FailedFlushCanBeRetried) {
 // The layer frees the handle even when close fails, so a second close must not
 // hand the freed handle to it again.
 TEST_F(DriverTest, CloseAfterAFailedFinalCloseTouchesNoFreedHandle) {
-    ASSERT_EQ(0, Tarv_OpenSerPort(name("/dev/ttyS0")));
+    ASSERT_EQ(0, Tarv_OpenSerPort(c_text("/dev/ttyS0")));
     fake::v24().close_result = -1;
     ASSERT_EQ(-1, Tarv_CloseSerPort());
     fake::v24().calls.clear();
@@ -251,7 +256,7 @@ struct WaitCase {
 class SerialWaitTest : public DriverTest, public ::testing::WithParamInterface<WaitCase> {};
 
 TEST_P(SerialWaitTest, PollsTheModelsLineUntilHighOrFailure) {
-    ASSERT_EQ(0, Tarv_OpenSerPort(name("/dev/ttyS0")));
+    ASSERT_EQ(0, Tarv_OpenSerPort(c_text("/dev/ttyS0")));
     fake::v24().calls.clear();
     fake::v24().dsr = GetParam().dsr;
     fake::v24().cts = GetParam().cts;
@@ -287,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DriverTest, WaitSleepsAboutATenthOfASecondBetweenReadings) {
-    ASSERT_EQ(0, Tarv_OpenSerPort(name("/dev/ttyS0")));
+    ASSERT_EQ(0, Tarv_OpenSerPort(c_text("/dev/ttyS0")));
     fake::v24().dsr = {kDsrLow, kDsrLow, kDsrHigh};
     auto start = std::chrono::steady_clock::now();
     Tarv_WaitSerPrinting(0);

@@ -1,24 +1,27 @@
-// The SIGINT/SIGTERM clean-up. Each case runs in a death-test child; an exit
-// handler in the child prints what the fakes were asked to release after the
-// signal, so the parent sees both the exit status and the release calls.
+// The SIGINT/SIGTERM clean-up, each case in a death-test child.
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "c_text.h"
 #include "driver_fixture.h"
 #include "signal_cleanup.h"
 
 namespace {
 
+using quenda_test::c_text;
 using quenda_test::DriverTest;
 using Calls = std::vector<std::string>;
 
-char* name(const char* text) { return const_cast<char*>(text); }
-
-// Where the calls made after the signal begin, in each fake's log.
+// An exit handler in the child prints what the fakes were asked to release
+// after the signal, so that the parent sees both the exit status and the
+// release calls. Where the calls made after the signal begin, in each fake's log.
 std::size_t g_v24_mark = 0;
 std::size_t g_ieee_mark = 0;
 
@@ -65,7 +68,7 @@ using SignalCleanupDeathTest = DriverTest;
 
 TEST_F(SignalCleanupDeathTest, SigintWithSerialPortOpenClosesItWithoutFlushingAndExits99) {
     auto child = [&] {
-        ASSERT_EQ(0, Tarv_OpenPort(name("/dev/ttyS0")));
+        ASSERT_EQ(0, Tarv_OpenPort(c_text("/dev/ttyS0")));
         interrupt(SIGINT);
     };
     EXPECT_EXIT(child(), ::testing::ExitedWithCode(99), released_pattern({"v24ClosePort"}));
@@ -73,7 +76,7 @@ TEST_F(SignalCleanupDeathTest, SigintWithSerialPortOpenClosesItWithoutFlushingAn
 
 TEST_F(SignalCleanupDeathTest, SigtermWithParallelPortOpenReleasesClosesAndFrees) {
     auto child = [&] {
-        ASSERT_EQ(0, Tarv_OpenPort(name("/dev/parport0")));
+        ASSERT_EQ(0, Tarv_OpenPort(c_text("/dev/parport0")));
         interrupt(SIGTERM);
     };
     EXPECT_EXIT(child(), ::testing::ExitedWithCode(99),
@@ -82,7 +85,7 @@ TEST_F(SignalCleanupDeathTest, SigtermWithParallelPortOpenReleasesClosesAndFrees
 
 TEST_F(SignalCleanupDeathTest, SignalAfterAFailedCloseStillReleasesThePort) {
     auto child = [&] {
-        ASSERT_EQ(0, Tarv_OpenPort(name("/dev/parport0")));
+        ASSERT_EQ(0, Tarv_OpenPort(c_text("/dev/parport0")));
         fake::ieee1284().close_result = E1284_SYS;
         ASSERT_EQ(-1, Tarv_ClosePort());
         // The claim was given back by the close; the port and the list are still held.
@@ -94,7 +97,7 @@ TEST_F(SignalCleanupDeathTest, SignalAfterAFailedCloseStillReleasesThePort) {
 
 TEST_F(SignalCleanupDeathTest, SignalAfterAFailedSerialFlushClosesThePort) {
     auto child = [&] {
-        ASSERT_EQ(0, Tarv_OpenPort(name("/dev/ttyS0")));
+        ASSERT_EQ(0, Tarv_OpenPort(c_text("/dev/ttyS0")));
         fake::v24().flush_tx_result = -1;
         ASSERT_EQ(-1, Tarv_ClosePort());
         interrupt(SIGTERM);
@@ -104,7 +107,7 @@ TEST_F(SignalCleanupDeathTest, SignalAfterAFailedSerialFlushClosesThePort) {
 
 TEST_F(SignalCleanupDeathTest, SignalWhileStuckInTheWaitForTheEndOfPrintingEndsIt) {
     auto child = [&] {
-        ASSERT_EQ(0, Tarv_OpenPort(name("/dev/ttyS0")));
+        ASSERT_EQ(0, Tarv_OpenPort(c_text("/dev/ttyS0")));
         // DSR stays low; the fourth reading raises the signal.
         fake::v24().dsr = {{0, V24_DSR_LOW}, {0, V24_DSR_LOW}, {0, V24_DSR_LOW}, {0, V24_DSR_LOW}};
         int readings = 0;
@@ -127,7 +130,7 @@ TEST_F(SignalCleanupDeathTest, HandlerWithNoPortKindReleasesNothing) {
 
 TEST_F(SignalCleanupDeathTest, ExitHandlersAndBufferedOutputRunAtTheExit) {
     auto child = [&] {
-        ASSERT_EQ(0, Tarv_OpenPort(name("/dev/ttyS0")));
+        ASSERT_EQ(0, Tarv_OpenPort(c_text("/dev/ttyS0")));
         std::setvbuf(stderr, nullptr, _IOFBF, 256);
         std::fputs("still buffered", stderr);  // no newline, no flush
         std::raise(SIGINT);
@@ -137,7 +140,7 @@ TEST_F(SignalCleanupDeathTest, ExitHandlersAndBufferedOutputRunAtTheExit) {
 
 TEST_F(SignalCleanupDeathTest, SigintAfterASuccessfulCloseUsesTheDefaultDisposition) {
     auto child = [&] {
-        ASSERT_EQ(0, Tarv_OpenPort(name("/dev/ttyS0")));
+        ASSERT_EQ(0, Tarv_OpenPort(c_text("/dev/ttyS0")));
         ASSERT_EQ(0, Tarv_ClosePort());
         std::raise(SIGINT);
     };
@@ -146,7 +149,7 @@ TEST_F(SignalCleanupDeathTest, SigintAfterASuccessfulCloseUsesTheDefaultDisposit
 
 TEST_F(SignalCleanupDeathTest, SigtermAfterAFailedOpenUsesTheDefaultDisposition) {
     auto child = [&] {
-        ASSERT_EQ(-2, Tarv_OpenPort(name("/dev/parport7")));
+        ASSERT_EQ(-2, Tarv_OpenPort(c_text("/dev/parport7")));
         std::raise(SIGTERM);
     };
     EXPECT_EXIT(child(), ::testing::KilledBySignal(SIGTERM), "");
@@ -174,7 +177,7 @@ TEST_P(SignalDuringOpenDeathTest, ReleasesExactlyWhatWasObtained) {
         fake::v24().on_call = raise_there;
         fake::ieee1284().on_call = raise_there;
         fake::ieee1284().statuses = {S1284_BUSY | S1284_SELECT};
-        Tarv_OpenPort(name(s.device));
+        Tarv_OpenPort(c_text(s.device));
         std::fprintf(stderr, "the signal never came\n");
         std::exit(1);
     };
@@ -207,7 +210,7 @@ TEST_F(SignalCleanupDeathTest, SignalWhileAFailedSerialOpenClosesItsHandleCloses
         fake::v24().on_call = [](const std::string& call) {
             if (call == "v24ClosePort" && g_v24_mark == 0) interrupt(SIGINT);
         };
-        Tarv_OpenPort(name("/dev/ttyS0"));
+        Tarv_OpenPort(c_text("/dev/ttyS0"));
         std::exit(1);
     };
     EXPECT_EXIT(child(), ::testing::ExitedWithCode(99), released_pattern({}));
@@ -219,10 +222,87 @@ TEST_F(SignalCleanupDeathTest, SignalWhileAFailedClaimClosesThePortClosesItOnce)
         fake::ieee1284().on_call = [](const std::string& call) {
             if (call == "close(/dev/parport0)" && g_ieee_mark == 0) interrupt(SIGINT);
         };
-        Tarv_OpenPort(name("/dev/parport0"));
+        Tarv_OpenPort(c_text("/dev/parport0"));
         std::exit(1);
     };
     EXPECT_EXIT(child(), ::testing::ExitedWithCode(99), released_pattern({"free_ports"}));
 }
+
+// ---- What a program does around the clean-up ---------------------------------------
+
+struct HeldLink {
+    const char* name;
+    const char* device;
+    Calls released;
+};
+
+class CleanupOnEachLinkDeathTest : public DriverTest, public ::testing::WithParamInterface<HeldLink> {};
+
+// The exit handler of a program that closes the port at exit, as many do.
+void close_at_exit() {
+    const int closed = ClosePort();
+    const bool handles_cleared = Tarv_SerPort == nullptr && Tarv_ParPorts.portv == nullptr;
+    std::fprintf(stderr, "at exit: ClosePort %d, state %d, handles %s\n", closed, Tarv_PrinterState,
+                 handles_cleared ? "cleared" : "kept");
+}
+
+// The clean-up marks all it gave back as given back: the exit handler finds
+// no port open and releases nothing a second time.
+TEST_P(CleanupOnEachLinkDeathTest, AnExitHandlerThatClosesThePortFindsNothingLeftToClose) {
+    auto child = [&] {
+        ASSERT_EQ(1, InitializePort(c_text(GetParam().device)));
+        mark_and_report();
+        std::atexit(close_at_exit);  // runs before the report
+        std::raise(SIGINT);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(99),
+                "at exit: ClosePort 0, state 0, handles cleared\n" + released_pattern(GetParam().released));
+}
+
+// SIGINT and SIGTERM both pending: the second waits while the first one's
+// handler runs, so the port is released once and the process exits once.
+TEST_P(CleanupOnEachLinkDeathTest, BackToBackSignalsReleaseThePortOnce) {
+    auto child = [&] {
+        ASSERT_EQ(1, InitializePort(c_text(GetParam().device)));
+        sigset_t both;
+        sigemptyset(&both);
+        sigaddset(&both, SIGINT);
+        sigaddset(&both, SIGTERM);
+        sigprocmask(SIG_BLOCK, &both, nullptr);
+        mark_and_report();
+        kill(getpid(), SIGINT);
+        kill(getpid(), SIGTERM);
+        sigprocmask(SIG_UNBLOCK, &both, nullptr);
+        std::fprintf(stderr, "the signals never came\n");
+        std::exit(1);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(99), released_pattern(GetParam().released));
+}
+
+void signal_again_at_exit() {
+    std::raise(SIGTERM);
+    std::fprintf(stderr, "the clean-up went on\n");
+}
+
+// A signal that comes while the clean-up runs (here from an exit handler)
+// waits: it neither enters the handler a second time nor cuts the exit short.
+TEST_P(CleanupOnEachLinkDeathTest, ASignalDuringTheCleanUpWaitsForItsEnd) {
+    auto child = [&] {
+        ASSERT_EQ(1, InitializePort(c_text(GetParam().device)));
+        mark_and_report();
+        std::atexit(signal_again_at_exit);
+        std::raise(SIGINT);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(99),
+                "the clean-up went on\n" + released_pattern(GetParam().released));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLinks, CleanupOnEachLinkDeathTest,
+                         ::testing::Values(HeldLink{"Serial", "/dev/ttyS0", {"v24ClosePort"}},
+                                           HeldLink{"Parallel",
+                                                    "/dev/parport0",
+                                                    {"release(/dev/parport0)", "close(/dev/parport0)",
+                                                     "free_ports"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,5 +1,4 @@
-// The status read, the document, drawer and presenter queries, the document
-// authentication and the wait for the end of printing.
+// The status queries and the operations that poll the printer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "c_text.h"
 #include "driver_fixture.h"
 
 namespace {
 
+using quenda_test::c_text;
 using quenda_test::DriverTest;
 using quenda_test::hex;
 using Pieces = std::vector<std::string>;
@@ -199,8 +200,8 @@ TEST_F(QueryTest, QueriesWithoutPortTouchNothing) {
         {"ReadDrawerStatus", &ReadDrawerStatus},
         {"VerificaPapelPresenter", &VerificaPapelPresenter},
         {"CheckPaperInPresenter", &CheckPaperInPresenter},
-        {"AutenticaDoc", [] { return AutenticaDoc(const_cast<char*>("AB"), 100); }},
-        {"AuthenticateDoc", [] { return AuthenticateDoc(const_cast<char*>("AB"), 100); }},
+        {"AutenticaDoc", [] { return AutenticaDoc(c_text("AB"), 100); }},
+        {"AuthenticateDoc", [] { return AuthenticateDoc(c_text("AB"), 100); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,8 +226,8 @@ TEST_F(QueryTest, TwinsAnswerAsTheirCores) {
         {"Document", &DocumentInserted, &CheckDocInserted, 1},
         {"Drawer", &Le_Status_Gaveta, &ReadDrawerStatus, 1},
         {"Presenter", &VerificaPapelPresenter, &CheckPaperInPresenter, 2},
-        {"Authentication", [] { return AutenticaDoc(const_cast<char*>("AB"), 40); },
-         [] { return AuthenticateDoc(const_cast<char*>("AB"), 40); }, 2},
+        {"Authentication", [] { return AutenticaDoc(c_text("AB"), 40); },
+         [] { return AuthenticateDoc(c_text("AB"), 40); }, 2},
     };
     for (const auto& p : pairs) {
         for (int reply : {0x01, 0x04, 0x00}) {
@@ -264,7 +265,7 @@ TEST_F(QueryTest, AuthenticationUnder20MillisecondsMakesNoPoll) {
     open(true);
     for (int tempo = 1; tempo <= 19; ++tempo) {
         SCOPED_TRACE(tempo);
-        EXPECT_EQ(0, AutenticaDoc(const_cast<char*>("AB"), tempo));
+        EXPECT_EQ(0, AutenticaDoc(c_text("AB"), tempo));
         EXPECT_TRUE(written().empty());
         EXPECT_EQ(0, status_reads());
     }
@@ -282,7 +283,7 @@ TEST_F(QueryTest, AuthenticationPollsOncePer20Milliseconds) {
                 open(parallel);
                 fake::ieee1284().idle_status = kLines0;  // no document, ever
                 for (int i = 0; i < range.polls; ++i) script(0x00);
-                EXPECT_EQ(0, AutenticaDoc(const_cast<char*>("AB"), tempo));
+                EXPECT_EQ(0, AutenticaDoc(c_text("AB"), tempo));
                 Pieces expected;
                 for (int i = 0; i < range.polls; ++i) {
                     Pieces poll = with_requests("1B 7E 31", 1, "1B 7E 30");
@@ -295,7 +296,7 @@ TEST_F(QueryTest, AuthenticationPollsOncePer20Milliseconds) {
     }
 }
 
-TEST_F(QueryTest, AuthenticationWorkedExampleOnTheParallelLink) {
+TEST_F(QueryTest, AuthenticationOnTheParallelLinkReadsTheLinesInEachPoll) {
     // No end-of-job marker, whatever the waiting switch says.
     for (bool waiting : {false, true}) {
         SCOPED_TRACE(waiting);
@@ -304,7 +305,7 @@ TEST_F(QueryTest, AuthenticationWorkedExampleOnTheParallelLink) {
         Tarv_WaitForPrinter = waiting ? 1 : 0;
         script(kLines0);    // first poll: no document
         script(kLines144);  // second poll: a document
-        EXPECT_EQ(1, AutenticaDoc(const_cast<char*>("AB"), 100));
+        EXPECT_EQ(1, AutenticaDoc(c_text("AB"), 100));
         EXPECT_EQ((Pieces{"1B 7E 31", "1B 7E 30", "1B 7E 31", "1B 7E 30", "1B 7E 31 00", "41 42", "0D",
                           "1B 7E 30"}),
                   hex(written()));
@@ -316,7 +317,7 @@ TEST_F(QueryTest, AuthenticationOnTheSerialLinkRequestsStatusInEachPoll) {
     open(false);
     script(0x00);
     script(0x04);
-    EXPECT_EQ(1, AuthenticateDoc(const_cast<char*>("AB"), 100));
+    EXPECT_EQ(1, AuthenticateDoc(c_text("AB"), 100));
     EXPECT_EQ((Pieces{"1B 7E 31", "05 00", "1B 7E 30", "1B 7E 31", "05 00", "1B 7E 30", "1B 7E 31 00",
                       "41 42", "0D", "1B 7E 30"}),
               hex(written()));
@@ -325,14 +326,14 @@ TEST_F(QueryTest, AuthenticationOnTheSerialLinkRequestsStatusInEachPoll) {
 TEST_F(QueryTest, AuthenticationOfAnEmptyTextStillPrintsTheLine) {
     open(true);
     script(kLines48);
-    EXPECT_EQ(1, AutenticaDoc(const_cast<char*>(""), 20));
+    EXPECT_EQ(1, AutenticaDoc(c_text(""), 20));
     EXPECT_EQ((Pieces{"1B 7E 31", "1B 7E 30", "1B 7E 31 00", "", "0D", "1B 7E 30"}), hex(written()));
 }
 
 TEST_F(QueryTest, AuthenticationPollThatFailsAtAWriteCountsAsNoDocument) {
     open(true);
     fail_write(1);  // the first poll's 1B 7E 31
-    EXPECT_EQ(1, AutenticaDoc(const_cast<char*>("AB"), 40));
+    EXPECT_EQ(1, AutenticaDoc(c_text("AB"), 40));
     EXPECT_EQ((Pieces{"1B 7E 31", "1B 7E 31", "1B 7E 30", "1B 7E 31 00", "41 42", "0D", "1B 7E 30"}),
               hex(written()));
     EXPECT_EQ(1, status_reads());
@@ -368,7 +369,7 @@ TEST_F(QueryTest, AuthenticationPollsAreSpacedBy20Milliseconds) {
     open(true);
     fake::ieee1284().idle_status = kLines0;
     const auto start = Clock::now();
-    EXPECT_EQ(0, AutenticaDoc(const_cast<char*>("AB"), 60));
+    EXPECT_EQ(0, AutenticaDoc(c_text("AB"), 60));
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(40));
     EXPECT_EQ(3, status_reads());
 }

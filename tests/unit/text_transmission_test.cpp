@@ -1,17 +1,19 @@
-// Formatted text, plain text, raw blocks and graphic-character data: the
-// exact pieces, their split into writes, and the end-of-job marker.
+// The text and raw-data operations, as they reach the link.
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "c_text.h"
 #include "driver_fixture.h"
 
 namespace {
 
+using quenda_test::c_text;
 using quenda_test::DriverTest;
 using quenda_test::hex;
+using quenda_test::join;
 using Pieces = std::vector<std::string>;  // one hex string per write
 
 enum class Link { kSerial, kParallel };
@@ -36,15 +38,7 @@ protected:
     static bool links_untouched() { return fake::v24().calls.empty() && fake::ieee1284().calls.empty(); }
 };
 
-// The formatting prefix of letter type 1 with every style off, which is also
-// the reset sequence.
-const Pieces kPlainPrefix = {"1B 57 00", "12", "1B 35", "1B 2D 00", "1B 57 00", "1B 46"};
-
-Pieces join(std::initializer_list<Pieces> parts) {
-    Pieces out;
-    for (const Pieces& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
+const Pieces& kPlainPrefix = quenda_test::kPlainStyleWrites;
 
 // ---- FormataTX / FormatTX ------------------------------------------------------
 
@@ -78,22 +72,21 @@ TEST_P(FormatTxTest, SendsItsPiecesUnderBothNamesOnBothLinks) {
     }
 }
 
-const Pieces kWorkedExampleOne = {"1B 57 00", "12", "1B 35", "1B 2D 00", "1B 57 00", "1B 46", "48 69 0A",
-                                  "1B 57 00", "12", "1B 35", "1B 2D 00", "1B 57 00", "1B 46"};
-const Pieces kWorkedExampleTwo = {"1B 57 00", "1B 0F 00", "1B 34",    "1B 2D 01", "1B 57 01",
-                                  "1B 45",    "48 69 0A", "03",       "1B 57 00", "12",
-                                  "1B 35",    "1B 2D 00", "1B 57 00", "1B 46"};
+const Pieces kHiInNormalLetters = {"1B 57 00", "12", "1B 35", "1B 2D 00", "1B 57 00", "1B 46", "48 69 0A",
+                                   "1B 57 00", "12", "1B 35", "1B 2D 00", "1B 57 00", "1B 46"};
+const Pieces kHiCondensedEveryStyleWaiting = {"1B 57 00", "1B 0F 00", "1B 34",    "1B 2D 01", "1B 57 01",
+                                              "1B 45",    "48 69 0A", "03",       "1B 57 00", "12",
+                                              "1B 35",    "1B 2D 00", "1B 57 00", "1B 46"};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FormatTxTest,
     ::testing::Values(
-        FormatCase{"WorkedExampleNormalLettersNoStyle", true, false, "Hi\n", 1, 0, 0, 0, 0, 1,
-                   kWorkedExampleOne},
-        FormatCase{"WorkedExampleCondensedAllStylesWaiting", true, true, "Hi\n", 0, 1, 1, 1, 1, 1,
-                   kWorkedExampleTwo},
-        FormatCase{"LetterTypeTwoIsLetterTypeOne", true, false, "Hi\n", 2, 0, 0, 0, 0, 1, kWorkedExampleOne},
-        FormatCase{"StyleTwoIsOff", true, false, "Hi\n", 1, 2, 2, 2, 2, 1, kWorkedExampleOne},
-        FormatCase{"StyleMinusOneIsOff", true, false, "Hi\n", 1, -1, -1, -1, -1, 1, kWorkedExampleOne},
+        FormatCase{"HiInNormalLettersNoStyle", true, false, "Hi\n", 1, 0, 0, 0, 0, 1, kHiInNormalLetters},
+        FormatCase{"HiCondensedEveryStyleWaiting", true, true, "Hi\n", 0, 1, 1, 1, 1, 1,
+                   kHiCondensedEveryStyleWaiting},
+        FormatCase{"LetterTypeTwoIsLetterTypeOne", true, false, "Hi\n", 2, 0, 0, 0, 0, 1, kHiInNormalLetters},
+        FormatCase{"StyleTwoIsOff", true, false, "Hi\n", 1, 2, 2, 2, 2, 1, kHiInNormalLetters},
+        FormatCase{"StyleMinusOneIsOff", true, false, "Hi\n", 1, -1, -1, -1, -1, 1, kHiInNormalLetters},
         FormatCase{"ItalicAndExpandedOnly", true, false, "x", 2, 1, 0, 1, 0, 1,
                    join({{"1B 57 00", "12", "1B 34", "1B 2D 00", "1B 57 01", "1B 46", "78"}, kPlainPrefix})},
         FormatCase{
@@ -113,9 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"ClosedValidArguments", false, true, "Hi\n", 1, 0, 0, 0, 0, 0, {}}),
     [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
-TEST_F(TextTest, FormatWorkedExampleIs31BytesIn13Writes) {
+TEST_F(TextTest, HiInNormalLettersIs31BytesIn13Writes) {
     prepare(Link::kSerial, true, false);
-    ASSERT_EQ(1, FormatTX(const_cast<char*>("Hi\n"), 1, 0, 0, 0, 0));
+    ASSERT_EQ(1, FormatTX(c_text("Hi\n"), 1, 0, 0, 0, 0));
     EXPECT_EQ(13u, written().size());
     EXPECT_EQ("1B 57 00 12 1B 35 1B 2D 00 1B 57 00 1B 46 48 69 0A 1B 57 00 12 1B 35 1B 2D 00 1B 57 00 1B 46",
               hex(wire()));

@@ -1,20 +1,18 @@
-// When the serial link waits for the line: once per operation, after its
-// last piece, and before a query's status request goes out; never between
-// the pieces of one command.
+// When the serial link waits for the line to drain.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "c_text.h"
 #include "driver_fixture.h"
 
 namespace {
 
+using quenda_test::c_text;
 using quenda_test::DriverTest;
 using Calls = std::vector<std::string>;
-
-char* text(const char* s) { return const_cast<char*>(s); }
 
 struct CompletionCase {
     const char* name;
@@ -44,51 +42,54 @@ TEST_P(WriteCompletionTest, DrainsOnceAfterTheLastPiece) {
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, WriteCompletionTest,
-    ::testing::Values(CompletionCase{"FormatTX", [] { return FormatTX(text("Hi\n"), 1, 0, 0, 1, 1); }, -1, 1,
-                                     writes_then_drain(13)},
-                      CompletionCase{"Code128", [] { return Print_CODE128_Barcode(text("Quenda-128")); }, -1,
-                                     1, writes_then_drain(3)},
+    ::testing::Values(CompletionCase{"FormatTX", [] { return FormatTX(c_text("Hi\n"), 1, 0, 0, 1, 1); }, -1,
+                                     1, writes_then_drain(13)},
+                      CompletionCase{"Code128", [] { return Print_CODE128_Barcode(c_text("Quenda-128")); },
+                                     -1, 1, writes_then_drain(3)},
                       CompletionCase{"CutPaper", [] { return CutPaper(0); }, -1, 1, writes_then_drain(1)},
                       // The reply shows the request arrived; the end of the call drains.
                       CompletionCase{"ReadStatus",
                                      [] { return static_cast<int>(Read_Status()); },
                                      0x00,
                                      0,
-                                     {"v24Write", "v24Read", "v24Drain"}},
+                                     {"v24FlushRxQueue", "v24Write", "v24Read", "v24Drain"}},
                       // The mode command is on the line before the request goes out.
                       CompletionCase{"ReadDrawerStatus",
                                      [] { return ReadDrawerStatus(); },
                                      0x04,
                                      2,
-                                     {"v24Write", "v24Drain", "v24Write", "v24Read", "v24Write", "v24Drain"}},
+                                     {"v24Write", "v24Drain", "v24FlushRxQueue", "v24Write", "v24Read",
+                                      "v24Write", "v24Drain"}},
                       CompletionCase{"CheckPaperInPresenter",
                                      [] { return CheckPaperInPresenter(); },
                                      0x00,
                                      3,
-                                     {"v24Write", "v24Drain", "v24Write", "v24Read", "v24Write", "v24Read",
-                                      "v24Write", "v24Drain"}},
+                                     {"v24Write", "v24Drain", "v24FlushRxQueue", "v24Write", "v24Read",
+                                      "v24FlushRxQueue", "v24Write", "v24Read", "v24Write", "v24Drain"}},
                       // The poll's last command goes out with the authentication's text.
-                      CompletionCase{"AuthenticateDocSeesTheDocument",
-                                     [] { return AuthenticateDoc(text("OK"), 40); },
-                                     0x04,
-                                     1,
-                                     {"v24Write", "v24Drain", "v24Write", "v24Read", "v24Write", "v24Write",
-                                      "v24Write", "v24Write", "v24Write", "v24Drain"}},
+                      CompletionCase{
+                          "AuthenticateDocSeesTheDocument",
+                          [] { return AuthenticateDoc(c_text("OK"), 40); },
+                          0x04,
+                          1,
+                          {"v24Write", "v24Drain", "v24FlushRxQueue", "v24Write", "v24Read", "v24Write",
+                           "v24Write", "v24Write", "v24Write", "v24Write", "v24Drain"}},
                       // Each poll's last command is drained by the next poll, the
                       // last one at the end of the call.
                       CompletionCase{"AuthenticateDocWithoutADocument",
-                                     [] { return AuthenticateDoc(text("OK"), 40); },
+                                     [] { return AuthenticateDoc(c_text("OK"), 40); },
                                      0x00,
                                      0,
-                                     {"v24Write", "v24Drain", "v24Write", "v24Read", "v24Write", "v24Write",
-                                      "v24Drain", "v24Write", "v24Read", "v24Write", "v24Drain"}}),
+                                     {"v24Write", "v24Drain", "v24FlushRxQueue", "v24Write", "v24Read",
+                                      "v24Write", "v24Write", "v24Drain", "v24FlushRxQueue", "v24Write",
+                                      "v24Read", "v24Write", "v24Drain"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A line that cannot be drained fails the operation, as a refused write does.
 TEST_F(DriverTest, AFailedDrainFailsTheOperation) {
     open_serial();
     fake::v24().drain_result = -1;
-    EXPECT_EQ(0, FormatTX(text("Hi\n"), 1, 0, 0, 0, 0));
+    EXPECT_EQ(0, FormatTX(c_text("Hi\n"), 1, 0, 0, 0, 0));
     EXPECT_EQ(0, CutPaper(0));
     EXPECT_EQ(0, ReadDrawerStatus());
     fake::v24().replies = {0x00};
@@ -100,7 +101,7 @@ TEST_F(DriverTest, AFailedDrainFailsTheOperation) {
 TEST_F(DriverTest, TheParallelLinkHasNoDrain) {
     open_parallel();
     fake::v24().calls.clear();
-    EXPECT_EQ(1, FormatTX(text("Hi\n"), 1, 0, 0, 0, 0));
+    EXPECT_EQ(1, FormatTX(c_text("Hi\n"), 1, 0, 0, 0, 0));
     EXPECT_EQ(Calls{}, fake::v24().calls);
 }
 

@@ -1,19 +1,19 @@
-// For every text, query and paper operation, each of its writes in turn is
-// refused: the result is 0, the pieces before the refused one went out and
-// nothing after it. With no refusal, every piece goes out and the operation
-// succeeds. The barcode operations sweep theirs beside their other tests.
+// Each write of the text, query and paper operations refused in turn (barcodes sweep theirs in place).
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "c_text.h"
 #include "driver_fixture.h"
 
 namespace {
 
+using quenda_test::c_text;
 using quenda_test::DriverTest;
 using quenda_test::hex;
+using quenda_test::join;
 using Pieces = std::vector<std::string>;
 
 struct SweepCase {
@@ -53,30 +53,24 @@ TEST_P(WriteFailureSweep, StopsAtTheRefusedWrite) {
     EXPECT_EQ(c.pieces, hex(written()));
 }
 
-const Pieces kReset = {"1B 57 00", "12", "1B 35", "1B 2D 00", "1B 57 00", "1B 46"};
-
-Pieces join(std::initializer_list<Pieces> parts) {
-    Pieces out;
-    for (const Pieces& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
+const Pieces& kReset = quenda_test::kPlainStyleWrites;
 
 INSTANTIATE_TEST_SUITE_P(
     AllOperations, WriteFailureSweep,
     ::testing::Values(
-        SweepCase{"FormatTX", [] { return FormatTX(const_cast<char*>("Hi\n"), 0, 1, 1, 1, 1); }, 1,
+        SweepCase{"FormatTX", [] { return FormatTX(c_text("Hi\n"), 0, 1, 1, 1, 1); }, 1,
                   join({{"1B 57 00", "1B 0F 00", "1B 34", "1B 2D 01", "1B 57 01", "1B 45", "48 69 0A", "03"},
                         kReset})},
-        SweepCase{"FormataTXEmptyText", [] { return FormataTX(const_cast<char*>(""), 1, 0, 0, 0, 0); }, 1,
+        SweepCase{"FormataTXEmptyText", [] { return FormataTX(c_text(""), 1, 0, 0, 0, 0); }, 1,
                   join({kReset, {"", "03"}, kReset})},
-        SweepCase{"TarvosaTX", [] { return TarvosaTX(const_cast<char*>("AB")); }, 1, {"41 42", "03"}},
-        SweepCase{"CommandTX", [] { return CommandTX(const_cast<char*>("A\0B"), 3); }, 1, {"41 00 42", "03"}},
-        SweepCase{"ComandoTXEmpty", [] { return ComandoTX(const_cast<char*>(""), 0); }, 1, {"", "03"}},
-        SweepCase{"GraphicChar", [] { return GraphicChar(const_cast<char*>("AB"), 2); }, 1, {"41 42", "03"}},
+        SweepCase{"TarvosaTX", [] { return TarvosaTX(c_text("AB")); }, 1, {"41 42", "03"}},
+        SweepCase{"CommandTX", [] { return CommandTX(c_text("A\0B"), 3); }, 1, {"41 00 42", "03"}},
+        SweepCase{"ComandoTXEmpty", [] { return ComandoTX(c_text(""), 0); }, 1, {"", "03"}},
+        SweepCase{"GraphicChar", [] { return GraphicChar(c_text("AB"), 2); }, 1, {"41 42", "03"}},
         SweepCase{"CheckDocInserted", &CheckDocInserted, 1, {"1B 7E 31", "1B 7E 30"}},
         // One poll only: a poll refused at a write counts as no document.
         SweepCase{"AuthenticateDoc",
-                  [] { return AuthenticateDoc(const_cast<char*>("AB"), 20); },
+                  [] { return AuthenticateDoc(c_text("AB"), 20); },
                   1,
                   {"1B 7E 31", "1B 7E 30", "1B 7E 31 00", "41 42", "0D", "1B 7E 30"}},
         SweepCase{"ReadDrawerStatus", &ReadDrawerStatus, 1, {"1B 62 01", "1B 62 00"}},

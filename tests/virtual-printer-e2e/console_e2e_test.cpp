@@ -26,10 +26,10 @@ TEST_P(ConsoleOnVirtualPrinter, ShowsWhatThePrinterStateMeans) {
     if (!quenda_ns::ttys0_namespace_unavailable().empty())
         GTEST_SKIP() << "no private mount namespace here: " << quenda_ns::ttys0_namespace_unavailable();
     const ConsoleCase& c = GetParam();
-    quenda_e2e::ScratchDir dir;
-    auto outcome = quenda_e2e::run({QUENDA_E2E_VIRTUAL_PRINTER, "run", c.state, "--control",
-                                    dir / "control.sock", "--out", dir / "out", "--", QUENDA_E2E_CONSOLE},
-                                   kOpenPort + c.input + "99\n");
+    quenda_test::ScratchDirectory dir;
+    auto outcome = quenda_test::run({QUENDA_E2E_VIRTUAL_PRINTER, "run", c.state, "--control",
+                                     dir / "control.sock", "--out", dir / "out", "--", QUENDA_E2E_CONSOLE},
+                                    kOpenPort + c.input + "99\n");
     ASSERT_EQ(0, outcome.exit_status) << outcome.err;
     EXPECT_NE(std::string::npos, outcome.out.find(c.shown)) << outcome.out;
 }
@@ -50,18 +50,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ConsoleOnVirtualPrinter, ADocumentInsertedAfterThreePollsGetsTheAuthentication) {
     if (!quenda_ns::ttys0_namespace_unavailable().empty())
         GTEST_SKIP() << "no private mount namespace here: " << quenda_ns::ttys0_namespace_unavailable();
-    quenda_e2e::ScratchDir dir;
-    auto outcome = quenda_e2e::run({QUENDA_E2E_VIRTUAL_PRINTER, "run", "--document=after:3", "--control",
-                                    dir / "control.sock", "--out", dir / "out", "--", QUENDA_E2E_CONSOLE},
-                                   std::string(kOpenPort) + "6\nSTAMP-0042\n1000\n99\n");
+    quenda_test::ScratchDirectory dir;
+    auto outcome = quenda_test::run({QUENDA_E2E_VIRTUAL_PRINTER, "run", "--document=after:3", "--control",
+                                     dir / "control.sock", "--out", dir / "out", "--", QUENDA_E2E_CONSOLE},
+                                    std::string(kOpenPort) + "6\nSTAMP-0042\n1000\n99\n");
     ASSERT_EQ(0, outcome.exit_status) << outcome.err;
     EXPECT_NE(
         std::string::npos,
         outcome.out.find("** STATUS = Command successfull OR Drawer opened OR Paper is not in presenter."))
         << outcome.out;
     // Printed on the document, drawn as its own page.
-    ASSERT_EQ(576, quenda_e2e::png_size(dir / "out/document-001.png").width);
-    const std::string transcript = quenda_e2e::read_file(dir / "out/transcript.txt");
+    ASSERT_EQ(576, quenda_test::png_size(dir / "out/document-001.png").width);
+    const std::string transcript = quenda_test::read_file(dir / "out/transcript.txt");
     EXPECT_NE(std::string::npos, transcript.find("STAMP-0042")) << transcript;
 }
 

@@ -1,22 +1,19 @@
-// The fronts with a scripted printer behind them and the real libquenda in
-// the program: bytes arrive in order over either link, status requests are
-// answered, the control socket changes the state while the program runs, and
-// the program's exit status comes back.
+// The fronts, with a scripted printer behind them and the real libquenda in the program.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "control_channel.h"
 #include "local_socket.h"
+#include "programs.h"
 #include "run_front.h"
 #include "scripted_printer.h"
 #include "ttys0_namespace.h"
@@ -25,6 +22,7 @@ namespace {
 
 using quenda::vprinter::ControlSession;
 using quenda::vprinter::RunOptions;
+using quenda_test::ScratchDirectory;
 using quenda_test::ScriptedPrinter;
 
 // Collects what the program writes on the standard output it shares with us.
@@ -53,26 +51,9 @@ private:
     int saved_ = -1;
 };
 
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/quenda-front-test-XXXXXX";
-        path_ = mkdtemp(pattern);
-    }
-    ~TempDir() {
-        unlink((path_ + "/control.sock").c_str());
-        rmdir(path_.c_str());
-    }
-    std::string control() const { return path_ + "/control.sock"; }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-RunOptions options_for(const TempDir& dir, bool parallel, std::vector<std::string> program) {
+RunOptions options_for(const ScratchDirectory& dir, bool parallel, std::vector<std::string> program) {
     RunOptions options;
-    options.control_path = dir.control();
+    options.control_path = dir / "control.sock";
     options.out_dir = dir.path() + "/out";
     options.parallel = parallel;
     options.standin = QUENDA_TEST_STANDIN;
@@ -99,7 +80,7 @@ TEST_P(FrontLinkTest, BytesArriveInOrderAndStatusFollowsTheControlSocket) {
     const LinkCase& c = GetParam();
     if (!c.parallel && serial_unavailable())
         GTEST_SKIP() << "no private mount namespace here: " << quenda_ns::ttys0_namespace_unavailable();
-    TempDir dir;
+    ScratchDirectory dir;
     ScriptedPrinter printer;
     std::string error;
     CapturedStdout out;
@@ -124,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(BothLinks, FrontLinkTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Front, ARefusedChangeIsReportedToTheAskingProgram) {
-    TempDir dir;
+    ScratchDirectory dir;
     ScriptedPrinter printer;
     std::string error;
     CapturedStdout out;
@@ -141,7 +122,7 @@ TEST(Front, TheProgramsExitStatusComesBack) {
         int status;
     };
     for (const Case& c : {Case{"exit 0", 0}, Case{"exit 7", 7}, Case{"kill -TERM $$", 128 + SIGTERM}}) {
-        TempDir dir;
+        ScratchDirectory dir;
         ScriptedPrinter printer;
         std::string error;
         EXPECT_EQ(c.status, quenda::vprinter::run_on_virtual_printer(
@@ -151,7 +132,7 @@ TEST(Front, TheProgramsExitStatusComesBack) {
 }
 
 TEST(Front, TheProgramSeesTheControlSocketAndNoStandinUnlessParallel) {
-    TempDir dir;
+    ScratchDirectory dir;
     for (bool parallel : {false, true}) {
         if (!parallel && serial_unavailable()) continue;
         ScriptedPrinter printer;
@@ -163,12 +144,12 @@ TEST(Front, TheProgramSeesTheControlSocketAndNoStandinUnlessParallel) {
                 {"/bin/sh", "-c", "echo \"$QUENDA_VP_CONTROL\"; echo \"${QUENDA_VP_PARALLEL_SOCKET:+set}\""}),
             printer, &error);
         EXPECT_EQ(0, status) << error;
-        EXPECT_EQ(dir.control() + "\n" + (parallel ? "set\n" : "\n"), out.finish());
+        EXPECT_EQ((dir / "control.sock") + "\n" + (parallel ? "set\n" : "\n"), out.finish());
     }
 }
 
 TEST(Front, SetUpFailuresAreReportedBeforeAnythingRuns) {
-    TempDir dir;
+    ScratchDirectory dir;
     {
         ScriptedPrinter printer;
         RunOptions options = options_for(dir, true, {"/bin/true"});
@@ -196,7 +177,7 @@ TEST(Front, SetUpFailuresAreReportedBeforeAnythingRuns) {
     {
         // A printer already serving that control socket is left alone.
         std::string ignored;
-        auto live = quenda::vprinter::listen_local(dir.control(), &ignored);
+        auto live = quenda::vprinter::listen_local(dir / "control.sock", &ignored);
         ASSERT_TRUE(live.valid()) << ignored;
         ScriptedPrinter printer;
         std::string error;
@@ -206,14 +187,14 @@ TEST(Front, SetUpFailuresAreReportedBeforeAnythingRuns) {
     }
     {
         // Nor is a file that is no socket: it is the user's, not a stale one.
-        TempDir other;
-        { std::ofstream(other.control()) << "keep me"; }
+        ScratchDirectory other;
+        { std::ofstream(other / "control.sock") << "keep me"; }
         ScriptedPrinter printer;
         std::string error;
         EXPECT_EQ(-1, quenda::vprinter::run_on_virtual_printer(options_for(other, true, {"/bin/true"}),
                                                                printer, &error));
         EXPECT_NE(std::string::npos, error.find("is not a socket")) << error;
-        std::ifstream kept(other.control());
+        std::ifstream kept(other / "control.sock");
         std::string content;
         std::getline(kept, content);
         EXPECT_EQ("keep me", content);
@@ -223,7 +204,7 @@ TEST(Front, SetUpFailuresAreReportedBeforeAnythingRuns) {
 TEST(Front, AProcessLeftFloodingThePortDoesNotKeepTheRunFromEnding) {
     if (serial_unavailable())
         GTEST_SKIP() << "no private mount namespace here: " << quenda_ns::ttys0_namespace_unavailable();
-    TempDir dir;
+    ScratchDirectory dir;
     const std::string fifo = dir.path() + "/flooding", pid_file = dir.path() + "/flooder.pid";
     ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
     // The program starts a flooder that copies into the fifo what it writes to
@@ -252,8 +233,36 @@ TEST(Front, AProcessLeftFloodingThePortDoesNotKeepTheRunFromEnding) {
     EXPECT_EQ(dir.path() + "/out", printer.rendered_to);
 }
 
+// Takes its time over every chunk received, so that a program writing to the
+// port is done long before the printer is done reading.
+class SlowPrinter : public ScriptedPrinter {
+public:
+    void receive(const std::uint8_t* data, std::size_t count) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ScriptedPrinter::receive(data, count);
+    }
+};
+
+TEST(Front, AProgramThatWrites64KiBAndExitsAtOnceLosesNothing) {
+    if (serial_unavailable())
+        GTEST_SKIP() << "no private mount namespace here: " << quenda_ns::ttys0_namespace_unavailable();
+    ScratchDirectory dir;
+    // Numbers in order, so that a lost or repeated stretch shows.
+    std::string data;
+    for (int i = 0; data.size() < 64 * 1024; ++i) data += std::to_string(i) + ' ';
+    data.resize(64 * 1024);
+    const std::string file = dir.write("data", data);
+    SlowPrinter printer;
+    std::string error;
+    const int status = quenda::vprinter::run_on_virtual_printer(
+        options_for(dir, false, {"/bin/sh", "-c", "cat '" + file + "' > /dev/ttyS0"}), printer, &error);
+    ASSERT_EQ(0, status) << error;
+    EXPECT_EQ(data.size(), printer.received.size());
+    EXPECT_TRUE(printer.received == data);
+}
+
 TEST(Front, ARenderingFailureIsNotReportedAsSuccess) {
-    TempDir dir;
+    ScratchDirectory dir;
     ScriptedPrinter printer;
     printer.render_fails = true;
     std::string error;
@@ -263,7 +272,7 @@ TEST(Front, ARenderingFailureIsNotReportedAsSuccess) {
 }
 
 TEST(SetCommand, ChangesTheRunningPrinterAndSaysWhatWasRefused) {
-    TempDir dir;
+    ScratchDirectory dir;
     ScriptedPrinter printer;
     std::string error;
     const std::string set = std::string("'") + QUENDA_TEST_VIRTUAL_PRINTER + "' set ";
@@ -289,21 +298,11 @@ TEST(SetCommand, ChangesTheRunningPrinterAndSaysWhatWasRefused) {
 }
 
 TEST(Standin, WithoutAVirtualPrinterTheParallelPortDoesNotOpen) {
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        unsetenv("QUENDA_VP_PARALLEL_SOCKET");
-        setenv("LD_PRELOAD", QUENDA_TEST_STANDIN, 1);
-        setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
-        int devnull = open("/dev/null", O_WRONLY);
-        dup2(devnull, STDOUT_FILENO);
-        execl(QUENDA_TEST_PROBE, QUENDA_TEST_PROBE, "/dev/parport0", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    ASSERT_EQ(pid, waitpid(pid, &status, 0));
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(3, WEXITSTATUS(status));  // InitializePort refused
+    const quenda_test::Outcome probe =
+        quenda_test::run({QUENDA_TEST_PROBE, "/dev/parport0"}, {},
+                         {"QUENDA_VP_PARALLEL_SOCKET", std::string("LD_PRELOAD=") + QUENDA_TEST_STANDIN,
+                          "ASAN_OPTIONS=verify_asan_link_order=0"});
+    EXPECT_EQ(3, probe.exit_status) << probe.err;  // InitializePort refused
 }
 
 TEST(ControlSession, AnswersEachCompletedLineInOrder) {

@@ -1,6 +1,4 @@
-// The sample application through the unchanged libquenda on the virtual
-// printer: the same receipt over either link, pages 576 dots wide, and every
-// barcode on them read back by a decoder that is not ours.
+// The sample receipt through the unchanged libquenda on the virtual printer.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -15,12 +13,12 @@
 
 namespace {
 
-using quenda_e2e::run;
-using quenda_e2e::ScratchDir;
+using quenda_test::run;
+using quenda_test::ScratchDirectory;
 
 struct PrintedReceipt {
-    ScratchDir dir;
-    quenda_e2e::Outcome outcome;
+    ScratchDirectory dir;
+    quenda_test::Outcome outcome;
     std::string out() const { return dir / "out"; }
 };
 
@@ -63,20 +61,20 @@ TEST_F(SampleReceipt, PrintsTheSameOverTheSerialAndTheParallelLink) {
         ASSERT_EQ(0, receipt->outcome.exit_status) << receipt->outcome.err;
         EXPECT_EQ("Cash drawer: closed\nDocument: authenticated\n", receipt->outcome.out);
     }
-    const std::string transcript = quenda_e2e::read_file(parallel().out() + "/transcript.txt");
+    const std::string transcript = quenda_test::read_file(parallel().out() + "/transcript.txt");
     EXPECT_NE(std::string::npos, transcript.find("MERCADO QUENDA"));
-    EXPECT_EQ(quenda_e2e::read_file(serial_->out() + "/transcript.txt"), transcript);
+    EXPECT_EQ(quenda_test::read_file(serial_->out() + "/transcript.txt"), transcript);
 }
 
 TEST_F(SampleReceipt, ItsPagesAre576DotsWide) {
     ASSERT_EQ(0, parallel().outcome.exit_status) << parallel().outcome.err;
-    const auto pages = quenda_e2e::png_files(parallel().out());
+    const auto pages = quenda_test::png_files(parallel().out());
     // The receipt up to its cut, and the authenticated document.
     ASSERT_EQ((std::vector<std::string>{parallel().out() + "/document-001.png",
                                         parallel().out() + "/page-001.png"}),
               pages);
     for (const auto& page : pages) {
-        quenda_e2e::Size size = quenda_e2e::png_size(page);
+        quenda_test::Size size = quenda_test::png_size(page);
         EXPECT_EQ(576, size.width) << page;
         EXPECT_GT(size.height, 0) << page;
     }
@@ -92,7 +90,7 @@ struct Decoded {
 class LinearBarcode : public SampleReceipt, public ::testing::WithParamInterface<Decoded> {};
 
 TEST_P(LinearBarcode, IsReadBackByZbar) {
-    if (!quenda_e2e::on_path("zbarimg")) GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
+    if (!quenda_test::on_path("zbarimg")) GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
     ASSERT_EQ(0, parallel().outcome.exit_status) << parallel().outcome.err;
     auto decoded = run({"zbarimg", "--quiet", "-Supca.enable", "-Supce.enable", "-Sisbn10.enable",
                         parallel().out() + "/page-001.png"});
@@ -127,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(EveryOneZbarReads, LinearBarcode,
                          [](const auto& info) { return std::string(info.param.symbology); });
 
 TEST_F(SampleReceipt, ThePdf417IsReadBackByZxing) {
-    if (!quenda_e2e::on_path("ZXingReader")) GTEST_SKIP() << "ZXingReader (zxing-cpp-tools) is not installed";
+    if (!quenda_test::on_path("ZXingReader"))
+        GTEST_SKIP() << "ZXingReader (zxing-cpp-tools) is not installed";
     ASSERT_EQ(0, parallel().outcome.exit_status) << parallel().outcome.err;
     auto decoded = run({"ZXingReader", "-format", "PDF417", "-bytes", parallel().out() + "/page-001.png"});
     EXPECT_EQ("MERCADO QUENDA|0001|9,43|2026-01-05", decoded.out) << decoded.err;

@@ -1,6 +1,4 @@
-// How the sample receipt uses the serial line: its calls into libquenda and
-// the drains they make, counted by a preloaded shim while it prints on the
-// virtual printer through "/dev/ttyS0".
+// How the sample receipt uses the serial line, counted by a preloaded shim on the virtual printer.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -28,14 +26,14 @@ LineUse parse(const std::string& err) {
 TEST(SampleReceiptLineUse, DrainsNoMoreThanItsLibraryCallsAndTheClose) {
     const std::string& why_not = quenda_ns::ttys0_namespace_unavailable();
     if (!why_not.empty()) GTEST_SKIP() << "no private mount namespace here: " << why_not;
-    quenda_e2e::ScratchDir dir;
+    quenda_test::ScratchDirectory dir;
     // The shim comes first; a sanitized receipt is told not to mind.
     const char* asan = std::getenv("ASAN_OPTIONS");
     const std::string asan_options = std::string("ASAN_OPTIONS=verify_asan_link_order=0") +
                                      (asan != nullptr ? std::string(":") + asan : "");
-    auto outcome = quenda_e2e::run({QUENDA_E2E_VIRTUAL_PRINTER, "run", "--document=present", "--out",
-                                    dir / "out", "--", "env", "LD_PRELOAD=" QUENDA_E2E_LINE_USE_SHIM,
-                                    asan_options, QUENDA_E2E_RECEIPT, "/dev/ttyS0"});
+    auto outcome = quenda_test::run({QUENDA_E2E_VIRTUAL_PRINTER, "run", "--document=present", "--out",
+                                     dir / "out", "--", "env", "LD_PRELOAD=" QUENDA_E2E_LINE_USE_SHIM,
+                                     asan_options, QUENDA_E2E_RECEIPT, "/dev/ttyS0"});
     ASSERT_EQ(0, outcome.exit_status) << outcome.err;
     const LineUse use = parse(outcome.err);
     ASSERT_GT(use.calls, 0) << outcome.err;

@@ -1,19 +1,18 @@
-// The library's own output, captured through the recording fakes of its two
-// links, fed to the virtual printer: what the printer makes of every
-// operation, and the library's queries answering what the printer's state
-// says, over either link.
+// The library's own output, through the recording fakes, on the virtual printer.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "c_text.h"
 #include "driver_fixture.h"
 #include "printer_core.h"
 
 namespace quenda::vprinter {
 namespace {
 
+using quenda_test::c_text;
 using Lines = std::vector<std::string>;
 
 // The library on one fake link (serial, or parallel when the parameter is
@@ -68,17 +67,15 @@ private:
     std::size_t fed_ = 0;
 };
 
-char* text(const char* s) { return const_cast<char*>(s); }
-
 TEST_P(LibraryOnThePrinter, TextStylesAndRawSendsAreDecodedCommandByCommand) {
-    ASSERT_EQ(1, FormatTX(text("Hi\n"), 0, 1, 1, 1, 1));
-    ASSERT_EQ(1, TarvosaTX(text("plain\r\n")));
+    ASSERT_EQ(1, FormatTX(c_text("Hi\n"), 0, 1, 1, 1, 1));
+    ASSERT_EQ(1, TarvosaTX(c_text("plain\r\n")));
     char raw[] = {'\x1B', '\x45', 'B', '\x1B', '\x46'};
     ASSERT_EQ(1, CommandTX(raw, sizeof raw));
     char graphic[] = {'\x1B', '\x5E', '\x02', '\x00', '\xFF', '\x00', '\x80', '\x01'};
     ASSERT_EQ(1, GraphicChar(graphic, sizeof graphic));
     ASSERT_EQ(1, EnableWaitPrinting(1));
-    ASSERT_EQ(1, TarvosaTX(text("end")));
+    ASSERT_EQ(1, TarvosaTX(c_text("end")));
     EXPECT_EQ(transcript(), (Lines{"1B 57 00  expanded off",
                                    "1B 0F 00  condensed letters",
                                    "1B 34  italic on",
@@ -113,9 +110,9 @@ TEST_P(LibraryOnThePrinter, PaperHandlingIsKeptAndCutsEndPages) {
     ASSERT_EQ(1, EnableLongSlip(1));
     ASSERT_EQ(1, EnableRetractableFcn(1));
     ASSERT_EQ(1, ConfigureRetractableFcn(60));
-    ASSERT_EQ(1, TarvosaTX(text("one\n")));
+    ASSERT_EQ(1, TarvosaTX(c_text("one\n")));
     ASSERT_EQ(1, CutPaper(0));
-    ASSERT_EQ(1, TarvosaTX(text("two\n")));
+    ASSERT_EQ(1, TarvosaTX(c_text("two\n")));
     ASSERT_EQ(1, CutPaper(1));
     EXPECT_EQ(transcript(),
               (Lines{"1B 43 96  lines per slip 150", "1B 2E 01  long slip on", "1B 70 01  presenter on",
@@ -154,11 +151,11 @@ TEST_P(LibraryOnThePrinter, EveryBarcodeArrivesWithTheLayoutInForce) {
     std::vector<PageItem> items;
     const BarcodeLayout layout{80, 4, HumanReadable::both, true, 300};
     for (const auto& b : barcodes) {
-        ASSERT_EQ(1, b.print(text(b.data))) << b.line;
+        ASSERT_EQ(1, b.print(c_text(b.data))) << b.line;
         expected.push_back(b.line);
         items.push_back(Barcode{b.symbology, b.data, layout, {}});
     }
-    ASSERT_EQ(1, Print_PDF417_Barcode(2, 3, 2, 4, text("PDF")));
+    ASSERT_EQ(1, Print_PDF417_Barcode(2, 3, 2, 4, c_text("PDF")));
     expected.push_back("1D 6B 80 02 03 02 04 03 00 \"PDF\"  PDF417 ecc 2, height 3, width 2, columns 4");
     items.push_back(Barcode{Symbology::pdf417, "PDF", layout, {2, 3, 2, 4}});
 
@@ -170,7 +167,7 @@ TEST_P(LibraryOnThePrinter, EveryBarcodeArrivesWithTheLayoutInForce) {
 
 TEST_P(LibraryOnThePrinter, AnAuthenticationPrintsOnTheDocumentOnceItIsInserted) {
     ASSERT_TRUE(core().set("document=after:2", nullptr));
-    ASSERT_EQ(1, AuthenticateDoc(text("STAMP"), 200));
+    ASSERT_EQ(1, AuthenticateDoc(c_text("STAMP"), 200));
     Lines expected;
     for (int poll = 0; poll < 3; ++poll)
         expected.insert(expected.end(), {"1B 7E 31  document mode on", "1B 7E 30  document mode off"});

@@ -1,5 +1,4 @@
-// Pictures: pages become PNGs 576 pixels wide, and the barcodes on them read
-// back with independent decoders (zbarimg, ZXingReader).
+// The pictures the renderer draws, checked by reading them back.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -14,18 +13,13 @@
 #include "barcode_symbol.h"
 #include "core_test_support.h"
 #include "page_renderer.h"
+#include "printer_output.h"
+#include "programs.h"
 
 namespace quenda::vprinter {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path fresh_dir(const std::string& name) {
-    const fs::path dir = fs::path(::testing::TempDir()) / ("vprinter-" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
 
 struct Picture {
     int width = 0, height = 0;
@@ -50,32 +44,6 @@ Picture read_png(const fs::path& file) {
     return p;
 }
 
-bool on_path(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    if (!path) return false;
-    std::string all = path;
-    size_t start = 0;
-    while (start <= all.size()) {
-        const size_t end = all.find(':', start);
-        const std::string dir = all.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!dir.empty() && fs::exists(fs::path(dir) / program)) return true;
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return false;
-}
-
-std::string run(const std::string& command) {
-    std::string out;
-    std::FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[512];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
 // Feeds bytes, finishes and writes pages and transcript into dir.
 std::unique_ptr<PrinterCore> print_into(const fs::path& dir, const std::string& bytes) {
     static ManualClock clock;
@@ -90,7 +58,8 @@ std::unique_ptr<PrinterCore> print_into(const fs::path& dir, const std::string& 
 const std::string kBarcodeLayout("\x1D\x68\x50\x1D\x77\x03\x1D\x48\x02\x1D\x66\x00\x1D\x6B\x84\x00\x00", 17);
 
 TEST(Renderer, WritesEachPageAndTheTranscript) {
-    const fs::path dir = fresh_dir("pages");
+    const quenda_test::ScratchDirectory scratch;
+    const fs::path dir = scratch.path();
     const auto core = print_into(dir, std::string("one\n\x1B\x6D"
                                                   "two\nthree\n\x1B\x7E\x31\x00"
                                                   "AUTH\r\x1B\x7E\x30",
@@ -113,7 +82,8 @@ TEST(Renderer, WritesEachPageAndTheTranscript) {
 }
 
 TEST(Renderer, BlankLineIsWhiteAndLettersAreBlack) {
-    const fs::path dir = fresh_dir("blank");
+    const quenda_test::ScratchDirectory scratch;
+    const fs::path dir = scratch.path();
     print_into(dir, "\n\n");
     const Picture blank = read_png(dir / "page-001.png");
     EXPECT_EQ(blank.width, kPaperWidthDots);
@@ -121,14 +91,16 @@ TEST(Renderer, BlankLineIsWhiteAndLettersAreBlack) {
 }
 
 TEST(Renderer, GraphicCharacterDotsAreDrawnOneToOne) {
-    const fs::path dir = fresh_dir("graphic");
+    const quenda_test::ScratchDirectory scratch;
+    const fs::path dir = scratch.path();
     // 16 columns, all 16 dots set: a 16 x 16 black square.
     print_into(dir, std::string("\x1B\x5E\x10\x00", 4) + std::string(32, '\xFF'));
     EXPECT_EQ(read_png(dir / "page-001.png").black_pixels, 256);
 }
 
 TEST(Renderer, APageTooTallForOnePictureGoesOnInTheNext) {
-    const fs::path dir = fresh_dir("tall");
+    const quenda_test::ScratchDirectory scratch;
+    const fs::path dir = scratch.path();
     // 3000 lines of 24 dots, no cut: more than twice what one picture holds.
     std::string job;
     for (int i = 0; i < 3000; ++i) job += "line " + std::to_string(i) + "\n";
@@ -158,12 +130,14 @@ struct LinearCase {
 class LinearBarcodePicture : public ::testing::TestWithParam<LinearCase> {};
 
 TEST_P(LinearBarcodePicture, DecodesWithTheCheckDigitTheSymbologyNeeds) {
-    if (!on_path("zbarimg")) GTEST_SKIP() << "zbarimg is not installed (Debian package zbar-tools)";
-    const fs::path dir = fresh_dir(GetParam().name);
+    if (!quenda_test::on_path("zbarimg"))
+        GTEST_SKIP() << "zbarimg is not installed (Debian package zbar-tools)";
+    const quenda_test::ScratchDirectory scratch;
+    const fs::path dir = scratch.path();
     print_into(dir, kBarcodeLayout + GetParam().command);
     const fs::path png = dir / "page-001.png";
     ASSERT_EQ(read_png(png).width, kPaperWidthDots);
-    EXPECT_EQ(run("zbarimg --raw -q '" + png.string() + "'"), GetParam().decoded + "\n");
+    EXPECT_EQ(quenda_test::run({"zbarimg", "--raw", "-q", png}).out, GetParam().decoded + "\n");
 }
 
 const LinearCase kLinear[] = {
@@ -235,15 +209,16 @@ INSTANTIATE_TEST_SUITE_P(All, LinearBarcodePicture, ::testing::ValuesIn(kLinear)
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Pdf417Picture, DecodesWithZXing) {
-    if (!on_path("ZXingReader"))
+    if (!quenda_test::on_path("ZXingReader"))
         GTEST_SKIP() << "ZXingReader is not installed (Debian package zxing-cpp-tools)";
-    const fs::path dir = fresh_dir("pdf417");
+    const quenda_test::ScratchDirectory scratch;
+    const fs::path dir = scratch.path();
     print_into(dir, std::string("\x1D\x6B\x80\x02\x03\x02\x00\x0E\x00"
                                 "Hello, PDF417!",
                                 23));
     const fs::path png = dir / "page-001.png";
     ASSERT_EQ(read_png(png).width, kPaperWidthDots);
-    const std::string out = run("ZXingReader -format PDF417 '" + png.string() + "' 2>/dev/null");
+    const std::string out = quenda_test::run({"ZXingReader", "-format", "PDF417", png}).out;
     EXPECT_NE(out.find("Text:       \"Hello, PDF417!\""), std::string::npos) << out;
     EXPECT_NE(out.find("EC Level:   2"), std::string::npos) << out;
 }
@@ -282,7 +257,8 @@ TEST(BarcodeSymbol, TooWideSymbolGetsThinnerModules) {
 }
 
 TEST(Renderer, DataTheSymbologyCannotTakeGivesAMarkedBoxNotACrash) {
-    const fs::path dir = fresh_dir("bad-barcode");
+    const quenda_test::ScratchDirectory scratch;
+    const fs::path dir = scratch.path();
     print_into(dir, std::string("\x1D\x6B\x02"
                                 "12AB\0",
                                 8));
@@ -299,7 +275,8 @@ namespace quenda::vprinter {
 namespace {
 
 TEST(RenderProgram, WritesPagesAndTranscriptFromAFile) {
-    const fs::path dir = fresh_dir("program");
+    const quenda_test::ScratchDirectory scratch;
+    const fs::path dir = scratch.path();
     const fs::path input = dir / "job.bin";
     {
         std::ofstream(input, std::ios::binary) << std::string(
@@ -308,10 +285,10 @@ TEST(RenderProgram, WritesPagesAndTranscriptFromAFile) {
             "X\r\x1B\x7E\x30",
             17);
     }
-    const std::string out =
-        run(std::string(QUENDA_VPRINTER_PROGRAM) + " render --out '" + (dir / "out").string() +
-            "' --input '" + input.string() + "' codepage=latin1; echo rc=$?");
-    EXPECT_EQ(out, "3 page(s), 8 transcript line(s) in " + (dir / "out").string() + "\nrc=0\n");
+    const quenda_test::Outcome render = quenda_test::run(
+        {QUENDA_VPRINTER_PROGRAM, "render", "--out", dir / "out", "--input", input, "codepage=latin1"});
+    EXPECT_EQ(render.out, "3 page(s), 8 transcript line(s) in " + (dir / "out").string() + "\n");
+    EXPECT_EQ(render.exit_status, 0) << render.err;
     for (const char* f : {"page-001.png", "page-002.png", "document-001.png"})
         EXPECT_EQ(read_png(dir / "out" / f).width, kPaperWidthDots) << f;
     std::ifstream t(dir / "out" / "transcript.txt");
@@ -324,9 +301,10 @@ TEST(RenderProgram, WritesPagesAndTranscriptFromAFile) {
 }
 
 TEST(RenderProgram, RefusesAnUnknownSetting) {
-    const std::string out = run(std::string(QUENDA_VPRINTER_PROGRAM) +
-                                " render --out /nonexistent drawer=ajar 2>&1 </dev/null; echo rc=$?");
-    EXPECT_EQ(out, "render: unknown value \"ajar\" for drawer (open, closed)\nrc=2\n");
+    const quenda_test::Outcome render =
+        quenda_test::run({QUENDA_VPRINTER_PROGRAM, "render", "--out", "/nonexistent", "drawer=ajar"});
+    EXPECT_EQ(render.out + render.err, "render: unknown value \"ajar\" for drawer (open, closed)\n");
+    EXPECT_EQ(render.exit_status, 2);
 }
 
 }  // namespace

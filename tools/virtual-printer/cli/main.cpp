@@ -2,21 +2,30 @@
 // the subcommand; to add one, add a line to the table.
 #include <cstdio>
 #include <span>
+#include <string_view>
 
-#include "front_commands.h"
-#include "subcommands.h"
+#include "render_command.h"
+#include "run_command.h"
+#include "set_command.h"
 
 namespace {
 
-using quenda::vprinter::cli::Subcommand;
+namespace cli = quenda::vprinter::cli;
+
+// Each subcommand takes the words after its name and returns the exit status.
+struct Subcommand {
+    std::string_view name;
+    std::string_view summary;
+    int (*run)(std::span<char* const> args);
+};
 
 constexpr Subcommand kSubcommands[] = {
     {"render", "render --out DIR [--input FILE] [KEY=VALUE ...]: print a captured byte stream",
-     quenda::vprinter::cli::run_render},
+     cli::render_command},
     {"run", "run [STATE OPTIONS] [--out DIR] [--parallel] -- PROGRAM ARGS...: PROGRAM prints on /dev/ttyS0",
-     quenda::vprinter::run_command},
+     cli::run_command},
     {"set", "set [--control PATH] KEY=VALUE...: change the state of the printer a run serves",
-     quenda::vprinter::set_command},
+     cli::set_command},
 };
 
 int usage(std::FILE* to) {

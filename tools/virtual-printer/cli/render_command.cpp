@@ -1,15 +1,14 @@
-// render: feeds a captured byte stream (stdin or a file) through the printer
-// and writes its pages and transcript into a folder.
 #include <cstdio>
 #include <string>
 
-#include "page_renderer.h"
+#include "earlier_output.h"
 #include "printer_core.h"
-#include "subcommands.h"
+#include "printer_output.h"
+#include "render_command.h"
 
 namespace quenda::vprinter::cli {
 
-int run_render(std::span<char* const> args) {
+int render_command(std::span<char* const> args) {
     std::string out_dir, input;
     Settings settings;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -49,6 +48,8 @@ int run_render(std::span<char* const> args) {
     }
     core.finish();
     std::string error;
+    if (!remove_earlier_output(out_dir, &error))
+        std::fprintf(stderr, "render: %s; the new pages join what is there\n", error.c_str());
     if (!write_output(core, out_dir, &error)) {
         std::fprintf(stderr, "render: %s\n", error.c_str());
         return 1;

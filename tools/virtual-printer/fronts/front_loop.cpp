@@ -153,7 +153,9 @@ FrontLoop::Served FrontLoop::serve_pty_input() {
     printer_.receive(buffer, static_cast<std::size_t>(n));
     pty_output_ += printer_.take_serial_replies();
     flush_pty_output();
-    return static_cast<std::size_t>(n) < sizeof buffer ? Served::drained : Served::more;
+    // A pseudo-terminal hands out less than a chunk per read even when more
+    // is waiting: only EAGAIN says it is empty.
+    return Served::more;
 }
 
 void FrontLoop::flush_pty_output() {

@@ -153,13 +153,12 @@ std::string default_standin_path() {
     char self[PATH_MAX] = {0};
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return kStandinName;
-    std::string dir(self, static_cast<std::size_t>(n));
-    dir = dir.substr(0, dir.rfind('/') + 1);
-    // Next to the program in the build tree; under the library directory
-    // once installed.
+    std::string exe(self, static_cast<std::size_t>(n));
+    const std::string dir = exe.substr(0, exe.rfind('/') + 1);
+    // Beside the program in the build tree; where it was installed otherwise.
     const std::string beside = dir + kStandinName;
-    if (access(beside.c_str(), R_OK) == 0) return beside;
-    return dir + QUENDA_VP_STANDIN_FROM_BINDIR "/" + kStandinName;
+    if (access(beside.c_str(), F_OK) == 0) return beside;
+    return dir + QUENDA_STANDIN_FROM_BINDIR + "/" + kStandinName;
 }
 
 int run_on_virtual_printer(const RunOptions& options, PrinterSession& printer, std::string* error) {

@@ -15,7 +15,7 @@ struct RunOptions {
     std::string out_dir = "receipts";
     std::string control_path;  // empty: default_control_path()
     bool parallel = false;
-    std::string standin;  // empty: next to this executable
+    std::string standin;  // empty: default_standin_path()
     std::vector<std::string> program;
 };
 
@@ -35,7 +35,8 @@ inline constexpr const char* kRunUsage =
 // False, with the reason, for arguments that are not a run.
 bool parse_run_arguments(const std::vector<std::string>& args, RunOptions* options, std::string* error);
 
-// Where the parallel stand-in is looked for when --standin is not given.
+// Where the parallel stand-in is looked for when --standin is not given:
+// beside this executable (the build tree), else where it is installed.
 std::string default_standin_path();
 
 // Applies the assignments, runs the program to its end while serving the

@@ -1,0 +1,34 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core_session.h"
+#include "earlier_output.h"
+#include "run_command.h"
+#include "run_front.h"
+
+namespace quenda::vprinter::cli {
+
+int run_command(std::span<char* const> raw) {
+    const std::vector<std::string> args(raw.begin(), raw.end());
+    RunOptions options;
+    std::string error;
+    if (!parse_run_arguments(args, &options, &error)) {
+        std::fprintf(stderr, "quenda-virtual-printer run: %s\n%s", error.c_str(), kRunUsage);
+        return 2;
+    }
+    // A run's folder holds that run's pages only, not those of a longer earlier one.
+    if (!remove_earlier_output(options.out_dir, &error))
+        std::fprintf(stderr, "quenda-virtual-printer run: %s; the new pages join what is there\n",
+                     error.c_str());
+    auto printer = make_core_session();
+    int status = run_on_virtual_printer(options, *printer, &error);
+    if (status < 0) {
+        std::fprintf(stderr, "quenda-virtual-printer run: %s\n", error.c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "quenda-virtual-printer: the receipts are in %s\n", options.out_dir.c_str());
+    return status;
+}
+
+}  // namespace quenda::vprinter::cli

@@ -1,0 +1,114 @@
+// A streaming decoder for the printer's command language. Bytes go in as they
+// arrive, in any split; each complete command comes out once, in order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "symbology.h"
+
+namespace quenda::vprinter {
+
+enum class CommandId {
+    text,        // printable bytes 20..7E and 80..FF
+    unknown,     // bytes that are no command known here
+    incomplete,  // a command cut off by the end of the input
+    overlong,    // barcode data longer than the printer buffers
+    line_feed,
+    carriage_return,
+    end_of_job,
+    normal_letters,
+    status_request,
+    expanded,
+    condensed,
+    italic_on,
+    italic_off,
+    underline,
+    emphasized_on,
+    emphasized_off,
+    partial_cut,
+    full_cut,
+    lines_per_slip,
+    long_slip,
+    presenter_enable,
+    presenter_timeout,
+    document_mode_on,
+    document_print_zero,  // the 00 that may follow 1B 7E 31: print on the document
+    document_mode_off,
+    drawer_mode,
+    presenter_mode_on,
+    presenter_mode_off,
+    graphic,
+    barcode_height,
+    barcode_module_width,
+    barcode_text_position,
+    barcode_text_font,
+    barcode_margin,
+    barcode_terminated,  // 1D 6B m data 00
+    barcode_counted,     // 1D 6B m n data
+    pdf417,              // 1D 6B 80 block(6) data
+};
+
+// How the bytes after a command's fixed prefix are delimited.
+enum class Payload {
+    none,
+    one_byte,
+    two_bytes,
+    optional_zero,    // complete at once; a directly following 00 belongs to it
+    zero_terminated,  // data up to a 00 byte
+    counted,          // a count byte n, then n bytes
+    graphic,          // nL nH, then 2 * (nL + 256 nH) bytes
+    pdf417_block,     // six bytes, the last two a length, then that many bytes
+};
+
+struct CommandEntry {
+    uint8_t prefix[3];
+    uint8_t prefix_length;
+    Payload payload;
+    CommandId id;
+    std::optional<Symbology> symbology;  // for the barcode commands
+};
+
+// The whole command table, in no particular order. No prefix is a proper
+// prefix of another.
+const std::vector<CommandEntry>& command_table();
+
+struct Command {
+    CommandId id = CommandId::unknown;
+    std::vector<uint8_t> bytes;           // every byte, prefix included
+    const CommandEntry* entry = nullptr;  // null for text, unknown, incomplete
+
+    // The bytes after the prefix: parameters and data.
+    const uint8_t* payload() const { return bytes.data() + prefix_length(); }
+    size_t payload_size() const { return bytes.size() - prefix_length(); }
+    size_t prefix_length() const { return entry ? entry->prefix_length : 0; }
+};
+
+// Longest barcode data kept for the terminated form; longer is dropped.
+inline constexpr size_t kMaxTerminatedBarcodeData = 255;
+
+class CommandDecoder {
+public:
+    using Sink = std::function<void(const Command&)>;
+
+    // Decodes bytes; calls sink for each command completed by them.
+    void feed(const uint8_t* bytes, size_t count, const Sink& sink);
+    // Ends the input: a command still waiting for bytes comes out as
+    // CommandId::incomplete. The decoder is then fresh again.
+    void finish(const Sink& sink);
+
+private:
+    void take(uint8_t byte, const Sink& sink);
+    void flush_text(const Sink& sink);
+    bool payload_complete() const;
+
+    std::vector<uint8_t> pending_;         // the command in progress
+    const CommandEntry* entry_ = nullptr;  // its table entry once known
+    std::vector<uint8_t> text_;            // the text run of this feed
+    bool optional_zero_ = false;           // last command may take a 00
+};
+
+}  // namespace quenda::vprinter
