@@ -32,9 +32,17 @@ package_version=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)
 if [[ -f $root/LICENSE ]]; then
     # debian/copyright carries the licence text of LICENSE, word for word.
     licence_words() { tr -s '[:space:]' '\n' | grep -v '^\.$' | grep -v '^$'; }
-    diff -q <(sed -n '/^License: Expat$/,$p' "$root/debian/copyright" | tail -n +2 | licence_words) \
+    # The indented body of the stand-alone "License: Expat" paragraph.
+    copyright_licence() {
+        awk '/^License: Expat$/ { body = ""; on = 1; next } on && /^ / { body = body $0 "\n"; next }
+             { on = 0 } END { printf "%s", body }' "$root/debian/copyright"
+    }
+    diff -q <(copyright_licence | licence_words) \
         <(sed -n '/^Permission is hereby granted/,$p' "$root/LICENSE" | licence_words) >/dev/null ||
         fail "the licence text in debian/copyright differs from LICENSE"
+    holder=$(sed -n 's/^Copyright (c) //p' "$root/LICENSE")
+    grep -qxF "Copyright: $holder" "$root/debian/copyright" ||
+        fail "debian/copyright does not name the holder of LICENSE, $holder"
 fi
 
 # ---- Build. The sources are copied beside the build directory of the last run,
