@@ -14,7 +14,7 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${QUENDA_BUILD_DIR:-$source_dir/build-console}
 receipts=${QUENDA_RECEIPTS:-$PWD/receipts}
 
-packages="build-essential cmake pkg-config libieee1284-3-dev libcairo2-dev libzint-dev fonts-dejavu-core"
+packages="build-essential cmake pkg-config libieee1284-3-dev libcairo2-dev libpng-dev libzint-dev fonts-dejavu-core"
 missing=""
 for package in $packages; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then

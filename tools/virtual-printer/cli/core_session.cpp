@@ -8,9 +8,15 @@ namespace {
 
 class CoreSession : public PrinterSession {
 public:
-    CoreSession() : core_(Settings{}, steady_time_source()) {}
+    CoreSession(OutputDirectory out, PageListener* listener)
+        : core_(Settings{}, steady_time_source()), output_(std::move(out), listener) {
+        output_.attach(core_);
+    }
 
-    void receive(const std::uint8_t* data, std::size_t count) override { core_.feed(data, count); }
+    void receive(const std::uint8_t* data, std::size_t count) override {
+        core_.feed(data, count);
+        output_.write_transcript();
+    }
 
     std::string take_serial_replies() override {
         std::vector<uint8_t> replies = core_.take_serial_replies();
@@ -23,17 +29,20 @@ public:
         return core_.set(assignment, error);
     }
 
-    bool finish_and_render(const std::string& out_dir, std::string* error) override {
+    bool finish_and_render(const std::string&, std::string* error) override {
         core_.finish();
-        return write_output(core_, out_dir, error);
+        return output_.finish(error);
     }
 
 private:
     PrinterCore core_;
+    PrinterOutput output_;
 };
 
 }  // namespace
 
-std::unique_ptr<PrinterSession> make_core_session() { return std::make_unique<CoreSession>(); }
+std::unique_ptr<PrinterSession> make_core_session(OutputDirectory out, PageListener* listener) {
+    return std::make_unique<CoreSession>(std::move(out), listener);
+}
 
 }  // namespace quenda::vprinter

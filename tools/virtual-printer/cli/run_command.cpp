@@ -1,9 +1,11 @@
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core_session.h"
 #include "earlier_output.h"
+#include "output_directory.h"
 #include "run_command.h"
 #include "run_front.h"
 
@@ -17,11 +19,26 @@ int run_command(std::span<char* const> raw) {
         std::fprintf(stderr, "quenda-virtual-printer run: %s\n%s", error.c_str(), kRunUsage);
         return 2;
     }
+    // The folder is checked before the program starts: pages are written as
+    // they are printed.
+    std::optional<OutputDirectory> out = OutputDirectory::open(options.out_dir, &error);
+    if (!out) {
+        std::fprintf(stderr, "quenda-virtual-printer run: %s\n", error.c_str());
+        return 1;
+    }
     // A run's folder holds that run's pages only, not those of a longer earlier one.
     if (!remove_earlier_output(options.out_dir, &error))
         std::fprintf(stderr, "quenda-virtual-printer run: %s; the new pages join what is there\n",
                      error.c_str());
-    auto printer = make_core_session();
+    options.announce_control = [](const std::string& path, const std::string& not_findable) {
+        if (not_findable.empty()) {
+            std::fprintf(stderr, "quenda-virtual-printer: control socket %s\n", path.c_str());
+        } else {
+            std::fprintf(stderr, "quenda-virtual-printer: control socket %s (set --control %s: %s)\n",
+                         path.c_str(), path.c_str(), not_findable.c_str());
+        }
+    };
+    auto printer = make_core_session(std::move(*out));
     int status = run_on_virtual_printer(options, *printer, &error);
     if (status < 0) {
         std::fprintf(stderr, "quenda-virtual-printer run: %s\n", error.c_str());

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,6 +73,16 @@ public:
     // One line per command decoded. A run of text, or of unknown bytes, is
     // one line, written when the run ends (the next command, or finish()).
     const std::vector<std::string>& transcript() const;
+
+    // From now on every page goes to sink as it is printed instead of being
+    // kept: in pieces of a few dozen lines, the last as soon as the page ends
+    // (so a page of any length costs a few dozen lines of memory). pages()
+    // then stays empty. The sink may call take_transcript().
+    using PageSink = std::function<void(PagePiece&&)>;
+    void stream_pages(PageSink sink);
+    // The transcript lines written since the last call, each ending in a
+    // newline, handed out once: transcript() no longer holds them.
+    std::string take_transcript();
 
     ReportingMode mode() const;
     bool document_present() const;
