@@ -3,7 +3,9 @@
 # installs them on a clean Debian 12 root, where the sample receipt is built
 # with pkg-config and printed on the installed virtual printer: its pages, its
 # transcript and its output must be those of the same receipt printed in the
-# build tree BUILT (a configured and built tree of this checkout).
+# build tree BUILT (a configured and built tree of this checkout). The Python
+# receipt, run with the root's python3 and the installed quenda package, must
+# print the same pages, transcript and output.
 #
 #   bash tools/check-debian-packages.sh BUILT
 #
@@ -17,7 +19,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 built=$(cd "$1" && pwd)
 work=$root/build-ci/packages
-packages=(libquenda1 libquenda-dev quenda-tools libquenda-doc)
+packages=(libquenda1 libquenda-dev quenda-tools libquenda-doc python3-quenda)
 export DEBIAN_FRONTEND=noninteractive
 mkdir -p "$work"
 
@@ -80,11 +82,12 @@ receipt_run "$built/tools/virtual-printer/quenda-virtual-printer" "$built/exampl
     fail "the build tree's receipt did not print: $(cat "$work/reference/errors.txt")"
 
 # ---- On the installed packages: build the receipt with pkg-config, print it on
-# the installed virtual printer, find a man page. Runs as the script of a shell
-# on the clean root (or on this machine), with the packages in $1.
+# the installed virtual printer, print the Python receipt there with the
+# installed package, find a man page. Runs as the script of a shell on the
+# clean root (or on this machine), with the packages in $1.
 read -r -d '' on_installed <<'EOF' || true
 set -euo pipefail
-debs=$1 out=$2 example=$3
+debs=$1 out=$2 example=$3 python_example=$4
 apt-get -o DPkg::Lock::Timeout=600 -qq update
 apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends \
     "$debs"/*.deb gcc libc6-dev pkgconf man-db >/dev/null
@@ -92,6 +95,13 @@ apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends \
 cc -Wall -Werror -o "$out/receipt" "$example" $(pkg-config --cflags --libs quenda)
 quenda-virtual-printer run --document=present --control "$out/control.sock" --out "$out/pages" \
     -- "$out/receipt" /dev/ttyS0 >"$out/output.txt" 2>"$out/errors.txt"
+# The package from /usr/lib/python3/dist-packages, the library from the
+# dynamic loader: nothing of the tree is on the path.
+mkdir -p "$out/python"
+quenda-virtual-printer run --document=present --control "$out/python/control.sock" \
+    --out "$out/python/pages" -- python3 -I "$python_example" /dev/ttyS0 \
+    >"$out/python/output.txt" 2>"$out/errors.txt"
+python3 -I -c 'import quenda; print(quenda.__file__)' >"$out/python/module.txt"
 man -w FormatTX >"$out/man.txt"
 man -w FormataTX quenda test-quenda quenda-virtual-printer >>"$out/man.txt"
 EOF
@@ -133,7 +143,7 @@ if [[ -n $base ]]; then
     scratch=$(mktemp -d /tmp/quenda-root.XXXXXX)
     root_status=0
     unshare --mount --propagation private /bin/bash -euo pipefail -c '
-        base=$1 work=$2 installed=$3 example=$4 script=$5 scratch=$6
+        base=$1 work=$2 installed=$3 example=$4 script=$5 scratch=$6 python_example=$7
         mount -t tmpfs tmpfs "$scratch"
         mkdir -p "$scratch/upper" "$scratch/work" "$scratch/root"
         R=$scratch/root
@@ -156,14 +166,16 @@ if [[ -n $base ]]; then
         mkdir -p "$R/ci/debs" "$R/ci/out"
         cp "$work"/*.deb "$R/ci/debs/"
         cp "$example" "$R/ci/receipt.c"
+        cp "$python_example" "$R/ci/receipt.py"
         mount --bind "$installed" "$R/ci/out"
         set +e
         chroot "$R" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
-            DEBIAN_FRONTEND=noninteractive /bin/bash -c "$script" _ /ci/debs /ci/out /ci/receipt.c </dev/null
+            DEBIAN_FRONTEND=noninteractive /bin/bash -c "$script" _ /ci/debs /ci/out /ci/receipt.c /ci/receipt.py </dev/null
         rc=$?
         if [ -s $D/ttyS0 ]; then echo "something wrote to the root'"'"'s /dev/ttyS0" >&2; rc=3; fi
         exit $rc
-    ' _ "$base" "$work" "$installed" "$root/examples/receipt.c" "$on_installed" "$scratch" || root_status=$?
+    ' _ "$base" "$work" "$installed" "$root/examples/receipt.c" "$on_installed" "$scratch" \
+        "$root/examples/receipt.py" || root_status=$?
     rmdir "$scratch"
     ((root_status == 0)) || fail "on the clean root: $(cat "$installed/errors.txt" 2>/dev/null)"
 else
@@ -175,7 +187,8 @@ else
     mkdir -p "$installed/debs"
     cp "${debs[@]}" "$installed/debs/"
     set +e
-    bash -c "$on_installed" _ "$installed/debs" "$installed" "$root/examples/receipt.c" </dev/null
+    bash -c "$on_installed" _ "$installed/debs" "$installed" "$root/examples/receipt.c" \
+        "$root/examples/receipt.py" </dev/null
     rc=$?
     set -e
     apt-get -o DPkg::Lock::Timeout=600 purge -y -qq "${packages[@]}" >/dev/null
@@ -191,6 +204,19 @@ pages=$(cd "$work/reference/pages" && ls -- *.png)
 for page in $pages; do
     cmp "$work/reference/pages/$page" "$installed/pages/$page" || fail "page $page differs"
 done
+# The Python receipt: the package installed where Debian's python3 looks, the
+# same commands sent as by the C receipt.
+[[ $(cat "$installed/python/module.txt") == /usr/lib/python3/dist-packages/quenda/__init__.py ]] ||
+    fail "python3 imported quenda from $(cat "$installed/python/module.txt"), not the package"
+cmp "$work/reference/pages/transcript.txt" "$installed/python/pages/transcript.txt" ||
+    fail "the Python receipt's transcript differs from the C receipt's"
+cmp "$work/reference/output.txt" "$installed/python/output.txt" ||
+    fail "the Python receipt's output differs from the C receipt's"
+[[ $pages == "$(cd "$installed/python/pages" && ls -- *.png)" ]] || fail "the Python receipt's pages differ"
+for page in $pages; do
+    cmp "$work/reference/pages/$page" "$installed/python/pages/$page" || fail "the Python receipt's page $page differs"
+done
 step "$(wc -w <<<"$pages") pages and $(wc -l <"$installed/pages/transcript.txt") transcript lines" \
-    "the same from the installed packages as from the build tree; man -w FormatTX:" \
+    "the same from the installed packages as from the build tree, and from the installed" \
+    "python3-quenda's receipt.py; man -w FormatTX:" \
     "$(head -1 "$installed/man.txt")"

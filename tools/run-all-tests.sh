@@ -39,7 +39,7 @@ export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 native_packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev libieee1284-3-dev
                  libcairo2-dev libpng-dev libzint-dev zbar-tools zxing-cpp-tools fonts-dejavu-core
                  fonts-dejavu-extra python3-pytest python3-setuptools python3-wheel python3-venv
-                 doxygen dpkg-dev debhelper lintian debootstrap)
+                 doxygen dpkg-dev debhelper dh-python python3 lintian debootstrap)
 i386_packages=(g++-multilib libgtest-dev:i386 libgmock-dev:i386 libieee1284-3:i386)
 # The kernel tests' emulator; the guests' kernel and busybox are fetched by
 # the tests themselves with apt-get download.
