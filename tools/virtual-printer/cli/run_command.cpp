@@ -1,13 +1,35 @@
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "control_channel.h"
 #include "core_session.h"
 #include "earlier_output.h"
 #include "run_command.h"
 #include "run_front.h"
+#include "web_front.h"
 
 namespace quenda::vprinter::cli {
+namespace {
+
+// The live view of a run started with --web; null without.
+std::unique_ptr<WebFront> start_web_front(RunOptions& options, std::string* error) {
+    if (options.web.empty()) return nullptr;
+    WebOptions web;
+    if (!parse_web_address(options.web, &web, error)) return nullptr;
+    // The page changes the state through the control socket, as `set` does.
+    if (options.control_path.empty()) options.control_path = default_control_path();
+    web.control_path = options.control_path;
+    web.out_dir = options.out_dir;
+    web.link = options.parallel ? "parallel /dev/parport0 (and serial /dev/ttyS0)" : "serial /dev/ttyS0";
+    auto front = std::make_unique<WebFront>(web);
+    if (!front->start(error)) return nullptr;
+    std::fprintf(stderr, "quenda-virtual-printer: the live view is at %s\n", front->url().c_str());
+    return front;
+}
+
+}  // namespace
 
 int run_command(std::span<char* const> raw) {
     const std::vector<std::string> args(raw.begin(), raw.end());
@@ -21,8 +43,15 @@ int run_command(std::span<char* const> raw) {
     if (!remove_earlier_output(options.out_dir, &error))
         std::fprintf(stderr, "quenda-virtual-printer run: %s; the new pages join what is there\n",
                      error.c_str());
-    auto printer = make_core_session();
+    error.clear();
+    std::unique_ptr<WebFront> web = start_web_front(options, &error);
+    if (!options.web.empty() && !web) {
+        std::fprintf(stderr, "quenda-virtual-printer run: %s\n", error.c_str());
+        return 1;
+    }
+    auto printer = web ? make_watched_core_session(*web, options.out_dir) : make_core_session();
     int status = run_on_virtual_printer(options, *printer, &error);
+    if (web) web->stop();  // after the last pages, which the page still shows
     if (status < 0) {
         std::fprintf(stderr, "quenda-virtual-printer run: %s\n", error.c_str());
         return 1;

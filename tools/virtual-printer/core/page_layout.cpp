@@ -72,4 +72,10 @@ std::optional<Page> PageLayout::end_page(PageEnd end) {
     return page;
 }
 
+std::vector<PageItem> PageLayout::items_so_far() const {
+    std::vector<PageItem> items = items_;
+    if (!line_empty()) items.emplace_back(line_);
+    return items;
+}
+
 }  // namespace quenda::vprinter

@@ -25,6 +25,8 @@ public:
 
     // Closes the page when anything is on it (a line still open included).
     std::optional<Page> end_page(PageEnd end);
+    // What is on the page so far, the open line included, without closing it.
+    std::vector<PageItem> items_so_far() const;
 
 private:
     int push_line();

@@ -28,6 +28,7 @@ struct PrinterCore::Impl {
     unsigned document_polls = 0;
     std::chrono::nanoseconds busy_until{0};
     int jobs_ended = 0;
+    std::function<void(const Page&)> page_complete;
 
     PageLayout& layout() { return mode == ReportingMode::document ? document : receipt; }
 
@@ -62,7 +63,10 @@ struct PrinterCore::Impl {
     }
 
     void close_page(PageLayout& l, PageEnd end) {
-        if (auto page = l.end_page(end)) pages.push_back(std::move(*page));
+        auto page = l.end_page(end);
+        if (!page) return;
+        pages.push_back(std::move(*page));
+        if (page_complete) page_complete(pages.back());
     }
 
     void print_barcode(Barcode b) {
@@ -200,6 +204,13 @@ void PrinterCore::finish() {
 }
 
 const std::vector<Page>& PrinterCore::pages() const { return impl_->pages; }
+void PrinterCore::on_page_complete(std::function<void(const Page&)> hook) {
+    impl_->page_complete = std::move(hook);
+}
+std::vector<PageItem> PrinterCore::page_in_progress() const {
+    const Impl& i = *impl_;
+    return (i.mode == ReportingMode::document ? i.document : i.receipt).items_so_far();
+}
 const std::vector<std::string>& PrinterCore::transcript() const { return impl_->transcript.lines(); }
 ReportingMode PrinterCore::mode() const { return impl_->mode; }
 bool PrinterCore::document_present() const { return impl_->document_present(); }

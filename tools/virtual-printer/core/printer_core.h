@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,6 +70,11 @@ public:
 
     // Pages completed so far (cut, document taken out, or finish()).
     const std::vector<Page>& pages() const;
+    // Called with each page as it is completed, from inside feed() or
+    // finish(), after it joined pages().
+    void on_page_complete(std::function<void(const Page&)> hook);
+    // What is on the page (or document) being printed now.
+    std::vector<PageItem> page_in_progress() const;
     // One line per command decoded. A run of text, or of unknown bytes, is
     // one line, written when the run ends (the next command, or finish()).
     const std::vector<std::string>& transcript() const;

@@ -16,6 +16,7 @@ struct RunOptions {
     std::string control_path;  // empty: default_control_path()
     bool parallel = false;
     std::string standin;  // empty: default_standin_path()
+    std::string web;      // "[ADDRESS:]PORT" of the live view; empty: none
     std::vector<std::string> program;
 };
 
@@ -30,7 +31,7 @@ inline constexpr const char* kRunUsage =
     "usage: quenda-virtual-printer run [--paper=ok|near-end|out] [--drawer=open|closed]\n"
     "         [--document=absent|present|after:N] [--presenter=empty|holding] [--offline]\n"
     "         [--set KEY=VALUE]... [--out DIR] [--control PATH] [--parallel] [--standin PATH]\n"
-    "         -- PROGRAM [ARGS...]\n";
+    "         [--web [ADDRESS:]PORT] -- PROGRAM [ARGS...]\n";
 
 // False, with the reason, for arguments that are not a run.
 bool parse_run_arguments(const std::vector<std::string>& args, RunOptions* options, std::string* error);
