@@ -3,7 +3,7 @@
 // token, and the printer's next state event shows what it took.
 'use strict';
 const token = document.querySelector('meta[name="quenda-token"]').content;
-const pagesBox = document.getElementById('pages');
+const pagesBox = document.getElementById('sheets');
 const paper = document.getElementById('paper');
 const transcript = document.getElementById('transcript');
 const transcriptColumn = document.getElementById('transcript-column');
@@ -23,8 +23,17 @@ function showSheet(page) {
   setTimeout(() => sheet.classList.remove('highlight'), 1200);
 }
 
+// Once a frame at most, however many events came in it: a scroll forces a
+// layout, and a run of lines must not pay one each.
+let scrollPending = false;
 function scrollToNewest() {
-  paper.scrollTop = paper.scrollHeight;
+  if (scrollPending) return;
+  scrollPending = true;
+  requestAnimationFrame(() => {
+    scrollPending = false;
+    paper.scrollTop = paper.scrollHeight;
+    transcriptColumn.scrollTop = transcriptColumn.scrollHeight;
+  });
 }
 
 function addLine(line) {
@@ -38,10 +47,11 @@ function addLine(line) {
   item.appendChild(link);
   if (!document.getElementById('page-' + line.page)) item.classList.add('in-progress');
   transcript.appendChild(item);
-  transcriptColumn.scrollTop = transcriptColumn.scrollHeight;
+  scrollToNewest();
 }
 
 function addPage(page) {
+  const arrived = Date.now();
   const sheet = document.createElement('figure');
   sheet.className = 'sheet';
   sheet.id = 'page-' + page.page;
@@ -58,6 +68,7 @@ function addPage(page) {
         // From the cut to the picture on screen (same machine, same clock).
         const shown = Date.now() - page.cut_at;
         sheet.dataset.shownAfterCutMs = shown;
+        sheet.dataset.announcedAfterCutMs = arrived - page.cut_at;
         latency.textContent = page.title + ' appeared ' + shown + ' ms after its cut';
       }
     });
@@ -131,5 +142,7 @@ events.addEventListener('state', (e) => showState(JSON.parse(e.data)));
 events.addEventListener('end', () => {
   events.close();
   connection.textContent = 'the run has ended';
+  for (const item of transcript.querySelectorAll('li.in-progress')) item.title = 'printed on no page';
+  progress.hidden = true;
   document.body.dataset.ended = 'yes';
 });

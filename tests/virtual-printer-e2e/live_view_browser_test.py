@@ -1,0 +1,230 @@
+#!/usr/bin/env python3
+"""The live view in a real browser (headless Chromium through chromedriver).
+
+The sample receipt prints twice on the virtual printer, run with --web; the
+program waits before each receipt until the test lets it go. The page must
+show each page as it completes (while the program still runs), the transcript
+line by line, and a click on "drawer open" must make the second receipt's
+drawer query answer open. Requests from another origin, under another host
+name, or without the page's token must change nothing.
+
+    live_view_browser_test.py VIRTUAL_PRINTER RECEIPT ARTEFACT_DIR
+
+Exits 77 (skipped) when chromium, chromedriver or python3-selenium is
+missing, or when no private mount namespace can be made for /dev/ttyS0.
+Leaves ARTEFACT_DIR/live-view.png, a screenshot of the page at the end."""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.error
+import urllib.request
+
+SKIP = 77
+CHROMEDRIVER = shutil.which("chromedriver") or "/usr/bin/chromedriver"
+CHROMIUM = shutil.which("chromium") or "/usr/bin/chromium"
+
+
+def skip(why):
+    print("SKIP: " + why)
+    sys.exit(SKIP)
+
+
+try:
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.support.ui import WebDriverWait
+except ImportError:
+    skip("python3-selenium is not installed")
+if not (os.access(CHROMEDRIVER, os.X_OK) and os.access(CHROMIUM, os.X_OK)):
+    skip("chromium and chromium-driver are not installed")
+
+
+def fail(why):
+    print("FAIL: " + why)
+    sys.exit(1)
+
+
+def post(url, body, headers):
+    request = urllib.request.Request(url, data=body.encode(), method="POST", headers=headers)
+    try:
+        with urllib.request.urlopen(request, timeout=5) as answer:
+            return answer.status
+    except urllib.error.HTTPError as refused:
+        return refused.code
+
+
+def main():
+    virtual_printer, receipt, artefacts = sys.argv[1:4]
+    os.makedirs(artefacts, exist_ok=True)
+    scratch = tempfile.mkdtemp(prefix="quenda-live-view-")
+    try:
+        return run(virtual_printer, receipt, artefacts, scratch)
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+def run(virtual_printer, receipt, artefacts, scratch):
+    out = os.path.join(scratch, "receipts")
+    first, second = os.path.join(scratch, "first"), os.path.join(scratch, "second")
+    os.mkfifo(first)
+    os.mkfifo(second)
+    script = f'read go < "{first}"; "{receipt}"; read go < "{second}"; "{receipt}"'
+    printer = subprocess.Popen(
+        [virtual_printer, "run", "--web", "127.0.0.1:0", "--out", out,
+         "--control", os.path.join(scratch, "control.sock"), "--", "sh", "-c", script],
+        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    url = None
+    stderr_lines = []
+    for line in printer.stderr:
+        stderr_lines.append(line)
+        found = re.search(r"live view is at (http://\S+)", line)
+        if found:
+            url = found.group(1)
+            break
+    if url is None:
+        printer.wait()
+        said = "".join(stderr_lines)
+        if "cannot put the printer on /dev/ttyS0" in said:
+            skip("no private mount namespace for /dev/ttyS0: " + said.strip())
+        fail("the printer printed no URL: " + said)
+    # Keep reading what it says, so it never blocks on a full pipe.
+    threading.Thread(target=lambda: stderr_lines.extend(printer.stderr), daemon=True).start()
+
+    options = webdriver.ChromeOptions()
+    options.binary_location = CHROMIUM
+    for argument in ("--headless=new", "--window-size=1400,1000", "--disable-gpu",
+                     "--user-data-dir=" + os.path.join(scratch, "profile")):
+        options.add_argument(argument)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")  # Chromium refuses to run as root with it
+    driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+    released = set()
+
+    def release(fifo):
+        with open(fifo, "w") as f:
+            f.write("go\n")
+        released.add(fifo)
+
+    try:
+        wait = WebDriverWait(driver, 30)
+        driver.get(url)
+        wait.until(lambda d: d.find_element(By.ID, "connection").text == "live")
+
+        def page_shown(number):
+            """The picture of page `number` (from 0) is on screen, fully loaded."""
+            return driver.execute_script(
+                "const s = document.getElementById('page-' + arguments[0]);"
+                "return !!s && [...s.querySelectorAll('img')].every(i => i.complete && i.naturalWidth === 576)"
+                "  && s.querySelectorAll('img').length > 0;", number)
+
+        # The first receipt: its page appears while the program still runs
+        # (it waits on the second fifo), so it came live, not at the end.
+        release(first)
+        wait.until(lambda d: page_shown(0))
+        if printer.poll() is not None:
+            fail("the program ended before its second receipt")
+        shown_lines = len(driver.find_elements(By.CSS_SELECTOR, "#transcript li"))
+        if shown_lines < 20:
+            fail(f"only {shown_lines} transcript lines shown after the first receipt")
+        if driver.find_element(By.ID, "drawer-open").get_attribute("aria-pressed") != "false":
+            fail("the drawer shows open before anyone opened it")
+
+        # Refused: another origin, another host name (DNS rebinding), no token.
+        token = driver.find_element(By.CSS_SELECTOR, 'meta[name="quenda-token"]').get_attribute("content")
+        api = url + "api/set"
+        own = url.rstrip("/")
+        for headers, why in (
+            ({"Origin": "http://evil.example", "X-Quenda-Token": token}, "another origin"),
+            ({"Host": "evil.example", "Origin": "http://evil.example", "X-Quenda-Token": token},
+             "another host name"),
+            ({"Origin": own}, "no token"),
+            ({"Origin": own, "X-Quenda-Token": "0" * 32}, "a wrong token"),
+            ({"X-Quenda-Token": token}, "no origin"),
+        ):
+            status = post(api, "drawer=open", headers)
+            if status != 403:
+                fail(f"a change with {why} was answered {status}, not 403")
+        # And from a page of another origin in the browser itself:
+        # http://localhost:PORT is not http://127.0.0.1:PORT.
+        other = url.replace("127.0.0.1", "localhost") + "api/set"
+        driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "fetch(arguments[0], {method: 'POST', mode: 'no-cors', body: 'drawer=open'})"
+            "  .then(() => done('sent'), () => done('failed'));", other)
+        time.sleep(0.5)  # a state event would have come by now
+        if driver.find_element(By.ID, "drawer-open").get_attribute("aria-pressed") != "false":
+            fail("a request from another origin opened the drawer")
+
+        # The click: the state comes back through the events, then the
+        # second receipt's drawer query must answer open.
+        driver.find_element(By.ID, "drawer-open").click()
+        wait.until(lambda d: d.find_element(By.ID, "drawer-open").get_attribute("aria-pressed") == "true")
+        release(second)
+        wait.until(lambda d: page_shown(1))
+        wait.until(lambda d: d.find_element(By.ID, "connection").text == "the run has ended")
+        stdout = printer.stdout.read()
+        status = printer.wait(timeout=30)
+        if status != 0:
+            fail(f"the run ended with {status}: {''.join(stderr_lines)}")
+        drawers = re.findall(r"Cash drawer: (\w+)", stdout)
+        if drawers != ["closed", "open"]:
+            fail(f"the drawer queries answered {drawers}, not closed then open")
+
+        # Every page and every transcript line the run wrote, in order, each
+        # line linked to a page that is shown.
+        pages = sorted(f for f in os.listdir(out) if f.endswith(".png"))
+        shown = driver.execute_script(
+            "return [...document.querySelectorAll('#sheets img')].map(i => decodeURIComponent(i.src.split('/').pop()))")
+        if shown != pages:
+            fail(f"the page shows {shown}, the run wrote {pages}")
+        with open(os.path.join(out, "transcript.txt")) as f:
+            written = f.read().splitlines()
+        listed = driver.execute_script(
+            "return [...document.querySelectorAll('#transcript li a')].map(a => a.textContent)")
+        if listed != written:
+            fail(f"the transcript shown ({len(listed)} lines) is not transcript.txt ({len(written)} lines)")
+        # Lines after the last page (the receipt's look for a document)
+        # printed nothing: they name the page that never came.
+        unlinked = driver.execute_script(
+            "return [...document.querySelectorAll('#transcript li')]"
+            "  .filter(li => !document.getElementById('page-' + li.dataset.page)).map(li => Number(li.dataset.page))")
+        if any(page != len(pages) for page in unlinked):
+            fail(f"transcript lines link to pages not shown: {sorted(set(unlinked))}")
+        counters = {key: driver.find_element(By.ID, key).text for key in ("pages", "commands", "bytes")}
+        if counters["pages"] != str(len(pages)) or counters["commands"] != str(len(written)):
+            fail(f"the counters show {counters}")
+
+        latency = driver.execute_script(
+            "return [...document.querySelectorAll('#sheets figure')]"
+            "  .map(f => f.dataset.announcedAfterCutMs + ' announced, ' + f.dataset.shownAfterCutMs + ' shown')")
+        driver.execute_script("document.getElementById('paper').scrollTop = 0")
+        shot = os.path.join(artefacts, "live-view.png")
+        driver.save_screenshot(shot)
+        print(f"pages shown after their cut (ms): {latency}; screenshot: {shot}")
+        print("PASS: live view showed", len(pages), "pages and", len(written), "transcript lines")
+        return 0
+    except Exception:
+        driver.save_screenshot(os.path.join(artefacts, "live-view-failed.png"))
+        print("the page said:", driver.get_log("browser"))
+        print("the printer said:", "".join(stderr_lines))
+        raise
+    finally:
+        driver.quit()
+        for fifo in (first, second):
+            if fifo not in released and printer.poll() is None:
+                release(fifo)  # let a failed run end
+        try:
+            printer.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            printer.kill()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
