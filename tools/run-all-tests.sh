@@ -21,11 +21,13 @@ export LSAN_OPTIONS="suppressions=$root/tools/lsan-suppressions.txt${LSAN_OPTION
 export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 
 # The build tools, the library and its tests; the virtual printer (cairo,
-# zint, the barcode readers, a font). The i386 -dev package of libieee1284
+# zint, the barcode readers, a font; cpp-httplib for its live view, which is
+# tested in headless Chromium through selenium). The i386 -dev package of libieee1284
 # conflicts with the amd64 one that provides the header, so only its runtime
 # is installed.
 native_packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev libieee1284-3-dev
-                 libcairo2-dev libzint-dev zbar-tools zxing-cpp-tools fonts-dejavu-core)
+                 libcairo2-dev libzint-dev zbar-tools zxing-cpp-tools fonts-dejavu-core
+                 libcpp-httplib-dev chromium chromium-driver python3-selenium)
 i386_packages=(g++-multilib libgtest-dev:i386 libgmock-dev:i386 libieee1284-3:i386)
 # What the configurations run, for a machine without dpkg.
 commands=(cmake make c++ pkg-config)

@@ -99,7 +99,7 @@ def run(virtual_printer, receipt, artefacts, scratch):
 
     options = webdriver.ChromeOptions()
     options.binary_location = CHROMIUM
-    for argument in ("--headless=new", "--window-size=1400,1000", "--disable-gpu",
+    for argument in ("--headless=new", "--window-size=1400,1000", "--disable-gpu", "--disable-dev-shm-usage",
                      "--user-data-dir=" + os.path.join(scratch, "profile")):
         options.add_argument(argument)
     if os.geteuid() == 0:
