@@ -19,15 +19,6 @@ enum ParallelHolding : int {
 extern volatile sig_atomic_t g_parallel_holding;
 extern volatile sig_atomic_t g_serial_held;  // 1 while Tarv_SerPort is an open handle
 
-// Whether the link of the given port kind holds a port that it opened.
-bool link_holds_port(int port_kind);
-
-// Give back whatever the link holds, ignoring every result. For the clean-up
-// handler only; each link defines its own.
-void release_parallel_holdings();
-void release_serial_holdings();
-void release_held_port(int port_kind);
-
 }  // namespace quenda
 
 #endif

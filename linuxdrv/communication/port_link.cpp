@@ -1,15 +1,15 @@
 // The front of the port link: chooses the serial or the parallel link from
-// the device name and routes every later call to it.
-#include "port_holdings.h"
+// the device name and routes every later call to the chosen link's table.
+#include "port_links.h"
 #include "quenda.h"
+#include "result_codes.h"
 #include "signal_cleanup.h"
 #include "write_completion.h"
 
-int Tarv_PortType = 0;
-
 namespace {
 
-enum PortKind : int { kParallel = 0, kSerial = 1, kNone = -1 };
+using quenda::chosen_link;
+using quenda::LinkOperations;
 
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -21,83 +21,65 @@ bool has_prefix_ignoring_case(const char* name, const char* prefix) {
     return true;
 }
 
+// The port kind a device name picks: all three tests run, in this order;
+// the last match wins.
+int port_kind_of(const char* port) {
+    int kind = quenda::kNoPortKind;
+    if (port == nullptr) return kind;
+    if (has_prefix_ignoring_case(port, "/dev/parport")) kind = quenda::kParallelPort;
+    if (has_prefix_ignoring_case(port, "/dev/ttys")) kind = quenda::kSerialPort;
+    if (has_prefix_ignoring_case(port, "/dev/ttyusb")) kind = quenda::kNoPortKind;
+    return kind;
+}
+
 }  // namespace
 
 int Tarv_OpenPort(char* port) {
     // An earlier port that is still held is closed first, never orphaned.
-    if (quenda::link_holds_port(Tarv_PortType)) {
+    const LinkOperations* earlier = chosen_link();
+    if (earlier != nullptr && earlier->holds_port()) {
         int rc = Tarv_ClosePort();
-        if (rc != 0) return rc;
+        if (rc != quenda::kLinkOk) return rc;
     }
 
-    // All three tests run, in this order; the last match wins.
-    Tarv_PortType = kNone;
-    if (port != nullptr) {
-        if (has_prefix_ignoring_case(port, "/dev/parport")) Tarv_PortType = kParallel;
-        if (has_prefix_ignoring_case(port, "/dev/ttys")) Tarv_PortType = kSerial;
-        if (has_prefix_ignoring_case(port, "/dev/ttyusb")) Tarv_PortType = kNone;
-    }
-    if (Tarv_PortType == kNone) return -4;
+    Tarv_PortType = port_kind_of(port);
+    const LinkOperations* link = chosen_link();
+    if (link == nullptr) return quenda::kLinkNameWithoutKind;
 
     quenda::installSignalhandler();
-    int rc = Tarv_PortType == kParallel ? Tarv_OpenParPort(port) : Tarv_OpenSerPort(port);
-    if (rc != 0) quenda::uninstallSignalhandler();
+    int rc = link->open(port);
+    if (rc != quenda::kLinkOk) quenda::uninstallSignalhandler();
     return rc;
 }
 
 int Tarv_WritePort(char* text, int size) {
-    switch (Tarv_PortType) {
-        case kParallel: return Tarv_WriteParPort(text, size);
-        case kSerial: return Tarv_WriteSerPort(text, size);
-        default: return -2;
-    }
+    const LinkOperations* link = chosen_link();
+    return link != nullptr ? link->write(text, size) : quenda::kLinkNoPortKind;
 }
 
 int Tarv_PortStatus(void) {
-    switch (Tarv_PortType) {
-        case kParallel: return Tarv_PortParStatus();
-        case kSerial: return Tarv_PortSerStatus();
-        default: return -2;
-    }
+    const LinkOperations* link = chosen_link();
+    return link != nullptr ? link->status() : quenda::kStatusUnread;
 }
 
 int Tarv_ClosePort(void) {
-    int rc;
-    switch (Tarv_PortType) {
-        case kParallel: rc = Tarv_CloseParPort(); break;
-        case kSerial: rc = Tarv_CloseSerPort(); break;
-        default: return -2;
-    }
-    if (rc == 0) quenda::uninstallSignalhandler();
+    const LinkOperations* link = chosen_link();
+    if (link == nullptr) return quenda::kLinkNoPortKind;
+    int rc = link->close();
+    if (rc == quenda::kLinkOk) quenda::uninstallSignalhandler();
     return rc;
 }
 
 void Tarv_WaitPrinting(int PrinterModel) {
-    switch (Tarv_PortType) {
-        case kParallel: Tarv_WaitParPrinting(); break;
-        case kSerial: Tarv_WaitSerPrinting(PrinterModel); break;
-        default: break;
-    }
+    const LinkOperations* link = chosen_link();
+    if (link != nullptr) link->wait(PrinterModel);
 }
 
 namespace quenda {
 
-int finish_writes() { return Tarv_PortType == kSerial ? finish_serial_writes() : 0; }
-
-bool link_holds_port(int port_kind) {
-    switch (port_kind) {
-        case kParallel: return g_parallel_holding >= kParPortOpened;
-        case kSerial: return g_serial_held != 0;
-        default: return false;
-    }
-}
-
-void release_held_port(int port_kind) {
-    switch (port_kind) {
-        case kParallel: release_parallel_holdings(); break;
-        case kSerial: release_serial_holdings(); break;
-        default: break;
-    }
+int finish_writes() {
+    const LinkOperations* link = chosen_link();
+    return link != nullptr ? link->finish_writes() : kLinkOk;
 }
 
 }  // namespace quenda

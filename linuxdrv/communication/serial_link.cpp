@@ -1,6 +1,9 @@
 // The serial link: a printer on an RS-232 port, through the ezV24-style layer.
+#include "held_signals.h"
 #include "port_holdings.h"
+#include "port_links.h"
 #include "quenda.h"
+#include "result_codes.h"
 #include "v24.h"
 #include "write_completion.h"
 
@@ -13,11 +16,7 @@ namespace quenda {
 
 volatile sig_atomic_t g_serial_held = 0;
 
-int finish_serial_writes() { return v24Drain(Tarv_SerPort) == 0 ? 0 : -1; }
-
-void release_serial_holdings() {
-    if (g_serial_held != 0) v24ClosePort(Tarv_SerPort);  // queues are not flushed
-}
+int finish_serial_writes() { return v24Drain(Tarv_SerPort) == 0 ? kLinkOk : kLinkFailed; }
 
 }  // namespace quenda
 
@@ -39,21 +38,33 @@ const BaudCode kBaudCodes[] = {
 
 // The printer's reply byte to the status request; the first rule that holds wins.
 int decode_reply(unsigned char reply) {
-    if ((reply & 0x02) != 0) return 32;
-    if ((reply & 0x08) != 0) return 9;
-    if ((reply & 0x04) != 0) return 5;
-    if ((reply & 0x01) != 0) return 24;
-    return 0;
+    if ((reply & 0x02) != 0) return quenda::kStatusPaperError;
+    if ((reply & 0x08) != 0) return quenda::kStatusSerialBit3;
+    if ((reply & 0x04) != 0) return quenda::kStatusSerialBit2;
+    if ((reply & 0x01) != 0) return quenda::kStatusSerialBit0;
+    return quenda::kStatusNothingSet;
+}
+
+// Marks the handle as given back and returns it for closing. The marks go
+// first, so that a signal arriving meanwhile can neither close the handle a
+// second time nor leave anything pointing at a freed one.
+v24_port_t* hand_back() {
+    v24_port_t* port = Tarv_SerPort;
+    quenda::g_serial_held = 0;
+    Tarv_SerPort = nullptr;
+    return port;
+}
+
+// Closes the handle and frees it (the layer does, whatever close(2) reports).
+int give_back_handle() {
+    quenda::SignalsHeldBack held;
+    return v24ClosePort(hand_back());
 }
 
 // Gives back a handle that could not be made ready, leaving nothing dangling.
-// The mark goes first so that a signal arriving meanwhile cannot close the
-// handle a second time.
 int abandon_open() {
-    quenda::g_serial_held = 0;
-    v24ClosePort(Tarv_SerPort);
-    Tarv_SerPort = nullptr;
-    return -3;
+    give_back_handle();
+    return quenda::kLinkCannotOpen;
 }
 
 void wait_for_line(int (*read_line)(v24_port_t*, int*), int high) {
@@ -64,53 +75,66 @@ void wait_for_line(int (*read_line)(v24_port_t*, int*), int high) {
     }
 }
 
+bool serial_holds_port() { return quenda::g_serial_held != 0; }
+
+void release_serial_holdings() {
+    if (quenda::g_serial_held != 0) give_back_handle();  // queues are not flushed
+}
+
 }  // namespace
 
 int Tarv_SetSerBaud(unsigned int baud) {
     for (const BaudCode& entry : kBaudCodes) {
         if (entry.bits_per_second == baud) {
             Tarv_SerBaudRate = entry.code;
-            return 0;
+            return quenda::kLinkOk;
         }
     }
-    return -2;
+    return quenda::kLinkBaudNotInTable;
 }
 
 int Tarv_OpenSerPort(char* port) {
-    Tarv_SerPort = v24OpenPort(port, kOpenFlags);
-    if (Tarv_SerPort == nullptr) return -3;
+    // Called again while its port is open: that port is closed first, and
+    // kept when it cannot be, never orphaned.
+    if (serial_holds_port() && Tarv_CloseSerPort() != quenda::kLinkOk) return quenda::kLinkCannotOpen;
+    {
+        quenda::SignalsHeldBack held;
+        Tarv_SerPort = v24OpenPort(port, kOpenFlags);
+    }
+    if (Tarv_SerPort == nullptr) return quenda::kLinkCannotOpen;
     quenda::g_serial_held = 1;
     if (v24SetParameters(Tarv_SerPort, Tarv_SerBaudRate, V24_8BIT, V24_NONE) != 0) return abandon_open();
     if (v24SetTimeouts(Tarv_SerPort, kReplyTimeoutTenths) != 0) return abandon_open();
-    return 0;
+    return quenda::kLinkOk;
 }
 
 int Tarv_WriteSerPort(char* text, int size) {
-    if (size < 0) return -1;  // nothing sensible can be handed to the layer
+    if (size < 0) return quenda::kLinkFailed;  // nothing sensible can be handed to the layer
     int rc = v24Write(Tarv_SerPort, reinterpret_cast<const unsigned char*>(text), static_cast<size_t>(size));
-    return rc == -1 ? -1 : 0;
+    return rc == -1 ? quenda::kLinkFailed : quenda::kLinkOk;
 }
 
 int Tarv_PortSerStatus(void) {
     char request[2] = {0x05, 0x00};
-    if (Tarv_WriteSerPort(request, 2) != 0) return -2;
+    // A reply that came after an earlier reading gave up waiting would be
+    // taken for this request's; it is discarded, so a late reply costs that
+    // one reading only. The request and its reply alone decide the result.
+    v24FlushRxQueue(Tarv_SerPort);
+    if (Tarv_WriteSerPort(request, 2) != quenda::kLinkOk) return quenda::kStatusUnread;
     unsigned char reply = 0;
-    if (v24Read(Tarv_SerPort, &reply, 1) != 1) return -2;
+    if (v24Read(Tarv_SerPort, &reply, 1) != 1) return quenda::kStatusUnread;
     return decode_reply(reply);
 }
 
 int Tarv_CloseSerPort(void) {
-    if (quenda::g_serial_held == 0) return 0;  // given back by an earlier close already
+    if (quenda::g_serial_held == 0) return quenda::kLinkOk;  // given back by an earlier close already
     // Whatever was written goes out before anything is flushed: nothing sent
     // is lost at close.
-    if (quenda::finish_serial_writes() != 0) return -1;
-    if (v24FlushRxQueue(Tarv_SerPort) != 0) return -1;
-    if (v24FlushTxQueue(Tarv_SerPort) != 0) return -1;
-    // The layer frees the handle whatever close(2) reports.
-    quenda::g_serial_held = 0;
-    int rc = v24ClosePort(Tarv_SerPort);
-    Tarv_SerPort = nullptr;
-    return rc == 0 ? 0 : -1;
+    if (quenda::finish_serial_writes() != quenda::kLinkOk) return quenda::kLinkFailed;
+    if (v24FlushRxQueue(Tarv_SerPort) != 0) return quenda::kLinkFailed;
+    if (v24FlushTxQueue(Tarv_SerPort) != 0) return quenda::kLinkFailed;
+    int rc = give_back_handle();
+    return rc == 0 ? quenda::kLinkOk : quenda::kLinkFailed;
 }
 
 void Tarv_WaitSerPrinting(int PrinterModel) {
@@ -120,3 +144,18 @@ void Tarv_WaitSerPrinting(int PrinterModel) {
         default: break;
     }
 }
+
+namespace quenda {
+
+constexpr LinkOperations kSerialLink{
+    .open = Tarv_OpenSerPort,
+    .write = Tarv_WriteSerPort,
+    .status = Tarv_PortSerStatus,
+    .wait = Tarv_WaitSerPrinting,
+    .close = Tarv_CloseSerPort,
+    .finish_writes = finish_serial_writes,
+    .holds_port = serial_holds_port,
+    .release = release_serial_holdings,
+};
+
+}  // namespace quenda

@@ -3,29 +3,51 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "port_holdings.h"
+#include "port_links.h"
 #include "quenda.h"
 
 namespace quenda {
+
+volatile sig_atomic_t g_cleanup_in_force = 0;
+
 namespace {
 
 void mySignalHandler(int /*reason*/) {
-    release_held_port(Tarv_PortType);
+    // Both signals stay blocked while this runs (see installSignalhandler),
+    // so a second one cannot release the port again or enter exit() twice.
+    const LinkOperations* link = chosen_link();
+    if (link != nullptr) link->release();
+    // The driver is closed as well: an exit handler or a static destructor
+    // of the program that closes the port finds nothing left to close.
+    Tarv_PrinterState = 0;
     // The normal exit path on purpose: exit handlers and buffered output of
     // the interrupted program still run.
     std::exit(kInterruptedExitStatus);
 }
 
+void set_disposition(void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, SIGINT);
+    sigaddset(&action.sa_mask, SIGTERM);
+    action.sa_flags = SA_RESTART;  // as signal() sets it
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
 }  // namespace
 
 void installSignalhandler() {
-    std::signal(SIGINT, mySignalHandler);
-    std::signal(SIGTERM, mySignalHandler);
+    set_disposition(mySignalHandler);
+    g_cleanup_in_force = 1;
 }
 
 void uninstallSignalhandler() {
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    // Dispositions that the library never set are the program's own.
+    if (g_cleanup_in_force == 0) return;
+    g_cleanup_in_force = 0;
+    set_disposition(SIG_DFL);
 }
 
 }  // namespace quenda

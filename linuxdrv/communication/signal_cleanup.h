@@ -3,11 +3,20 @@
 #ifndef QUENDA_SIGNAL_CLEANUP_H
 #define QUENDA_SIGNAL_CLEANUP_H
 
+#include <csignal>
+
 namespace quenda {
 
 inline constexpr int kInterruptedExitStatus = 99;
 
+// 1 from installSignalhandler until uninstallSignalhandler.
+extern volatile sig_atomic_t g_cleanup_in_force;
+
+// Sets the clean-up as the handler of both signals, each blocking the other
+// while it runs.
 void installSignalhandler();
+// Restores the default disposition of both signals, when the clean-up is in
+// force; leaves them alone otherwise.
 void uninstallSignalhandler();
 
 }  // namespace quenda

@@ -6,6 +6,20 @@
  * process-wide state below. The library prints nothing, reads no file and no
  * environment variable, and throws nothing.
  *
+ * While a port is open (from InitializePort, or Tarv_OpenPort, until a close
+ * that succeeds) the library's clean-up is the handler of SIGINT and SIGTERM,
+ * in place of any handler of the program's own: either signal releases the
+ * port, marks the driver closed (a ClosePort from an exit handler then finds
+ * nothing to close and returns 0) and ends the process through exit(99), with
+ * both signals held back meanwhile. A successful close sets both signals to
+ * their default disposition, not to the program's own handler; a close with
+ * nothing open leaves them alone. A program that needs its own handling
+ * blocks SIGINT and SIGTERM (sigprocmask) before opening and takes them with
+ * sigwait or a signalfd, closing the port itself; or it sets its handler again
+ * after each open and each close and releases the port itself in it. A serial
+ * port is taken exclusively (TIOCEXCL) while it is open: another program's
+ * open fails, unless that program runs as root, which the mark does not stop.
+ *
  * Result codes of the printer operations, unless an operation says otherwise:
  *    1  done (every write of the command was accepted)
  *    0  no port open, or the port reported a failure

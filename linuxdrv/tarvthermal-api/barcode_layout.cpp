@@ -3,15 +3,16 @@
 #include "argument_ranges.h"
 #include "piece_sender.h"
 #include "quenda.h"
+#include "result_codes.h"
 
 int ConfiguraCodigoBarras(int Altura, int Largura, int PosicaoCaracteres, int Fonte, int Margem) {
-    if (Tarv_PrinterState == 0) return 0;
+    if (Tarv_PrinterState == 0) return quenda::kNotDone;
     if (!quenda::all_in_range({{Altura, 1, 255},
                                {Largura, 0, 2},
                                {PosicaoCaracteres, 0, 3},
                                {Fonte, 0, 1},
                                {Margem, 0, 575}})) {
-        return -2;
+        return quenda::kOutOfRange;
     }
     // Stored before the first write: the linear barcodes take their length
     // bounds from it, and a half-sent sequence may already have changed the

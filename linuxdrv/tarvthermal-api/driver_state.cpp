@@ -1,5 +1,6 @@
 // The driver's process-wide state and the operations that set it.
 #include "quenda.h"
+#include "result_codes.h"
 
 int Tarv_PrinterState = 0;
 int Tarv_PrinterModel = 0;
@@ -10,10 +11,10 @@ namespace {
 
 // Stores a 0/1 switch while a port is open; negative values are out of range too.
 int store_switch(int* setting, int value) {
-    if (Tarv_PrinterState == 0) return 0;
-    if (static_cast<unsigned int>(value) > 1u) return -2;
+    if (Tarv_PrinterState == 0) return quenda::kNotDone;
+    if (static_cast<unsigned int>(value) > 1u) return quenda::kOutOfRange;
     *setting = value;
-    return 1;
+    return quenda::kDone;
 }
 
 }  // namespace
@@ -21,17 +22,17 @@ int store_switch(int* setting, int value) {
 int IniciaPorta(char* pcPorta) {
     // One port at a time: the earlier one is closed first, and kept if it
     // cannot be.
-    if (Tarv_PrinterState == 1 && FechaPorta() != 1) return 0;
-    if (Tarv_OpenPort(pcPorta) != 0) return 0;
+    if (Tarv_PrinterState == 1 && FechaPorta() != quenda::kDone) return quenda::kNotDone;
+    if (Tarv_OpenPort(pcPorta) != quenda::kLinkOk) return quenda::kNotDone;
     Tarv_PrinterState = 1;
-    return 1;
+    return quenda::kDone;
 }
 
 int FechaPorta(void) {
-    if (Tarv_PrinterState == 0) return 0;
-    if (Tarv_ClosePort() != 0) return 0;
+    if (Tarv_PrinterState == 0) return quenda::kNotDone;
+    if (Tarv_ClosePort() != quenda::kLinkOk) return quenda::kNotDone;
     Tarv_PrinterState = 0;
-    return 1;
+    return quenda::kDone;
 }
 
 int ConfiguraModeloImpressora(int Modelo) { return store_switch(&Tarv_PrinterModel, Modelo); }

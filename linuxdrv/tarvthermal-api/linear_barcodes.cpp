@@ -6,6 +6,7 @@
 
 #include "piece_sender.h"
 #include "quenda.h"
+#include "result_codes.h"
 #include "text_length.h"
 
 namespace {
@@ -120,13 +121,13 @@ bool follows_rule(const SymbologyRule& rule, const unsigned char* text, std::siz
 }
 
 int print_linear(Symbology symbology, const char* text) {
-    if (Tarv_PrinterState == 0) return 0;
-    if (text == nullptr) return -2;
+    if (Tarv_PrinterState == 0) return quenda::kNotDone;
+    if (text == nullptr) return quenda::kOutOfRange;
     const SymbologyRule& rule = kRules[symbology];
     const std::size_t longest = longest_text(rule);
     const std::size_t length = quenda::bounded_text_length(text, longest);
-    if (length > longest) return -2;
-    if (!follows_rule(rule, reinterpret_cast<const unsigned char*>(text), length)) return -2;
+    if (length > longest) return quenda::kOutOfRange;
+    if (!follows_rule(rule, reinterpret_cast<const unsigned char*>(text), length)) return quenda::kOutOfRange;
 
     const char command[3] = {0x1D, 0x6B, static_cast<char>(rule.number)};
     const int count = static_cast<int>(length);

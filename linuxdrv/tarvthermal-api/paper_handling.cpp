@@ -2,6 +2,7 @@
 // table of commands, walked by one function.
 #include "piece_sender.h"
 #include "quenda.h"
+#include "result_codes.h"
 
 namespace {
 
@@ -43,10 +44,10 @@ static_assert(sizeof kPaperCommands / sizeof kPaperCommands[0] == kOperations);
 
 int send_paper_command(Operation operation, int argument) {
     const PaperCommand& command = kPaperCommands[operation];
-    if (Tarv_PrinterState == 0) return 0;
+    if (Tarv_PrinterState == 0) return quenda::kNotDone;
     // The model comes before the argument.
-    if (command.thermal_only && Tarv_PrinterModel != 0) return -2;
-    if (argument < command.lowest || argument > command.highest) return -2;
+    if (command.thermal_only && Tarv_PrinterModel != 0) return quenda::kOutOfRange;
+    if (argument < command.lowest || argument > command.highest) return quenda::kOutOfRange;
     if (command.value == Value::kChoosesCommand) {
         return quenda::sent_result(quenda::send_pieces({command.commands[argument]}));
     }

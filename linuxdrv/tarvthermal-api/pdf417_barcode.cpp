@@ -5,6 +5,7 @@
 #include "argument_ranges.h"
 #include "piece_sender.h"
 #include "quenda.h"
+#include "result_codes.h"
 #include "text_length.h"
 
 namespace {
@@ -15,16 +16,16 @@ constexpr std::size_t kLongestText = 0xFFFF;
 }  // namespace
 
 int ImprimeCodigoBarrasPDF417(int iCorrecaoErros, int iAltura, int iLargura, int iColunas, char* cCodigo) {
-    if (Tarv_PrinterState == 0) return 0;
+    if (Tarv_PrinterState == 0) return quenda::kNotDone;
     if (!quenda::all_in_range(
             {{iCorrecaoErros, 0, 8}, {iAltura, 1, 8}, {iLargura, 1, 4}, {iColunas, 0, 30}})) {
-        return -2;
+        return quenda::kOutOfRange;
     }
-    if (cCodigo == nullptr) return -2;
+    if (cCodigo == nullptr) return quenda::kOutOfRange;
     // A longer text would go out under a length that differs from the bytes
     // that follow it.
     const std::size_t length = quenda::bounded_text_length(cCodigo, kLongestText);
-    if (length > kLongestText) return -2;
+    if (length > kLongestText) return quenda::kOutOfRange;
 
     const char block[6] = {
         static_cast<char>(iCorrecaoErros), static_cast<char>(iAltura),       static_cast<char>(iLargura),

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <initializer_list>
 
+#include "result_codes.h"
+
 namespace quenda {
 
 // One write to the port: exactly `count` bytes from `bytes`.
@@ -30,7 +32,7 @@ bool send_pieces(std::initializer_list<Piece> pieces);
 bool write_pieces(std::initializer_list<Piece> pieces);
 
 // The result code of an operation whose pieces were sent: 1 done, 0 refused.
-inline int sent_result(bool all_sent) { return all_sent ? 1 : 0; }
+inline int sent_result(bool all_sent) { return all_sent ? kDone : kNotDone; }
 
 }  // namespace quenda
 

@@ -7,6 +7,7 @@
 
 #include "piece_sender.h"
 #include "quenda.h"
+#include "result_codes.h"
 #include "text_length.h"
 #include "write_completion.h"
 
@@ -77,10 +78,10 @@ void pause_microseconds(int microseconds) { sleep_until(after(monotonic_now(), m
 
 int meaning(const Query& query, int status) {
     switch (status) {
-        case 5:
-        case 48: return query.on_5_or_48;
-        case 24:
-        case 144: return query.on_24_or_144;
+        case quenda::kStatusSerialBit2:
+        case quenda::kStatusParallelSelectedPaperError: return query.on_5_or_48;
+        case quenda::kStatusSerialBit0:
+        case quenda::kStatusParallelSelected: return query.on_24_or_144;
         default: return query.on_other;
     }
 }
@@ -88,7 +89,7 @@ int meaning(const Query& query, int status) {
 // One reading of the status. The request is not waited for on its own: the
 // reply shows it arrived, and the operation's end drains the line anyway.
 int read_status() {
-    if (Tarv_PrinterState == 0) return -2;
+    if (Tarv_PrinterState == 0) return quenda::kStatusUnread;
     return Tarv_PortStatus();
 }
 
@@ -98,9 +99,9 @@ enum class Ending { kDrained, kLeftToTheCaller };
 // first status request goes out. A query that is one step of a longer
 // operation leaves its last wait to that operation.
 int run_query(const Query& query, Ending ending = Ending::kDrained) {
-    if (Tarv_PrinterState == 0) return 0;
-    if (!quenda::send_pieces({query.mode_on})) return 0;
-    int status = -2;
+    if (Tarv_PrinterState == 0) return quenda::kNotDone;
+    if (!quenda::send_pieces({query.mode_on})) return quenda::kNotDone;
+    int status = quenda::kStatusUnread;
     for (int i = 0; i < query.readings; ++i) {
         pause_microseconds(query.waits_microseconds[i]);
         status = read_status();
@@ -108,7 +109,7 @@ int run_query(const Query& query, Ending ending = Ending::kDrained) {
     // The mode is switched off whatever the reading was.
     const bool off = ending == Ending::kDrained ? quenda::send_pieces({query.mode_off})
                                                 : quenda::write_pieces({query.mode_off});
-    return off ? meaning(query, status) : 0;
+    return off ? meaning(query, status) : quenda::kNotDone;
 }
 
 // Polls the document query until a document is seen. Each poll starts
@@ -130,19 +131,19 @@ bool await_document(int polls) {
 
 unsigned int Le_Status(void) {
     int status = read_status();
-    if (Tarv_PrinterState != 0 && quenda::finish_writes() != 0) status = -2;
+    if (Tarv_PrinterState != 0 && quenda::finish_writes() != quenda::kLinkOk) status = quenda::kStatusUnread;
     return static_cast<unsigned int>(status);
 }
 
 int DocumentInserted(void) { return run_query(kDocumentQuery); }
 
 int AutenticaDoc(char* String, int Tempo) {
-    if (Tarv_PrinterState == 0) return 0;
+    if (Tarv_PrinterState == 0) return quenda::kNotDone;
     int length = 0;
-    if (Tempo <= 0 || !quenda::text_length(String, &length)) return -2;
+    if (Tempo <= 0 || !quenda::text_length(String, &length)) return quenda::kOutOfRange;
     if (!await_document(Tempo / kMillisecondsPerPoll)) {
         quenda::finish_writes();  // the result is 0 either way
-        return 0;
+        return quenda::kNotDone;
     }
     // The poll that saw the document has switched document mode off again.
     const Piece pieces[] = {

@@ -3,6 +3,7 @@
 // on.
 #include "piece_sender.h"
 #include "quenda.h"
+#include "result_codes.h"
 #include "text_length.h"
 
 namespace {
@@ -53,10 +54,10 @@ int send_with_marker(const char* bytes, int count) {
 }  // namespace
 
 int FormataTX(char* BufTX, short TpoLtra, short Italic, short Sublin, short Expand, short Enfat) {
-    if (Tarv_PrinterState == 0) return 0;
-    if (TpoLtra < 0 || TpoLtra > 2) return -2;
+    if (Tarv_PrinterState == 0) return quenda::kNotDone;
+    if (TpoLtra < 0 || TpoLtra > 2) return quenda::kOutOfRange;
     int length = 0;
-    if (!quenda::text_length(BufTX, &length)) return -2;
+    if (!quenda::text_length(BufTX, &length)) return quenda::kOutOfRange;
 
     Piece pieces[kMostFormattedPieces];
     int n = 0;
@@ -76,23 +77,23 @@ int FormataTX(char* BufTX, short TpoLtra, short Italic, short Sublin, short Expa
 }
 
 int TarvosaTX(char* BufTrans) {
-    if (Tarv_PrinterState == 0) return 0;
+    if (Tarv_PrinterState == 0) return quenda::kNotDone;
     int length = 0;
-    if (!quenda::text_length(BufTrans, &length)) return -2;
+    if (!quenda::text_length(BufTrans, &length)) return quenda::kOutOfRange;
     return send_with_marker(BufTrans, length);
 }
 
 int ComandoTX(char* BufTrans, short TamBufTrans) {
-    if (Tarv_PrinterState == 0) return 0;
+    if (Tarv_PrinterState == 0) return quenda::kNotDone;
     // A negative count has no bytes to send; the block is never read.
-    if (TamBufTrans < 0 || BufTrans == nullptr) return -2;
+    if (TamBufTrans < 0 || BufTrans == nullptr) return quenda::kOutOfRange;
     return send_with_marker(BufTrans, TamBufTrans);
 }
 
 int CaracterGrafico(char* Caracter, int TamCaracter) {
-    if (Tarv_PrinterState == 0) return 0;
+    if (Tarv_PrinterState == 0) return quenda::kNotDone;
     // Narrowed to 16 bits, a larger count would send a shortened block and
     // report success; such a count is refused instead.
-    if (TamCaracter < 0 || TamCaracter > 32767) return -2;
+    if (TamCaracter < 0 || TamCaracter > 32767) return quenda::kOutOfRange;
     return ComandoTX(Caracter, static_cast<short>(TamCaracter));
 }

@@ -55,7 +55,8 @@ enum { V24_NONE = 0, V24_EVEN, V24_ODD };
 enum { V24_DSR_LOW = 0, V24_DSR_HIGH = 1, V24_CTS_LOW = 2, V24_CTS_HIGH = 3 };
 
 /* Opens the device read/write without making it the controlling terminal, in
- * raw mode with the receiver on and modem status ignored. Null on failure. */
+ * raw mode with the receiver on and modem status ignored, and takes it
+ * exclusively (TIOCEXCL) until v24ClosePort. Null on failure. */
 v24_port_t* v24OpenPort(const char* PortName, unsigned int OpenFlags);
 
 /* Sets speed, data size and parity (one stop bit). 0 on success. */

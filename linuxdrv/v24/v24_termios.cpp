@@ -67,6 +67,12 @@ v24_port_t* v24OpenPort(const char* PortName, unsigned int OpenFlags) {
         close(fd);
         return nullptr;
     }
+    // One program at a time: later opens by other users fail (EBUSY) until
+    // the port is closed. Root is not stopped by it.
+    if (ioctl(fd, TIOCEXCL) != 0) {
+        close(fd);
+        return nullptr;
+    }
     cfmakeraw(&tio);
     tio.c_cflag |= CLOCAL | CREAD;
     tio.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS | HUPCL | CSTOPB);
@@ -176,6 +182,9 @@ int v24FlushTxQueue(v24_port_t* port) {
 
 int v24ClosePort(v24_port_t* port) {
     if (!valid(port)) return -1;
+    // The exclusive mark stays on a terminal that someone else still holds
+    // (the other end of a pseudo-terminal): it goes with the port.
+    ioctl(port->fd, TIOCNXCL);
     // Linux releases the descriptor even when close reports an error, so the
     // handle is freed either way.
     int rc = close(port->fd);

@@ -74,7 +74,6 @@ protected:
 
 TEST_F(EndToEndTest, InitializePortOnTtyS0TalksToTheLineAndClosesIt) {
     SKIP_WITHOUT_NAMESPACE();
-    ASSERT_TRUE(pty_.write("\x08"));  // the printer's reply, already waiting: 9
     pid_t child = quenda_ns::fork_with_ttys0(pty_.slave_path(), [] {
         if (InitializePort(c_text("/dev/ttyS0")) != 1) return 10;
         if (Tarv_PrinterState != 1 || Tarv_PortType != 1) return 11;
@@ -87,6 +86,7 @@ TEST_F(EndToEndTest, InitializePortOnTtyS0TalksToTheLineAndClosesIt) {
     });
     ASSERT_GT(child, 0);
     EXPECT_EQ(std::string("\x1B\x40hello\x05\x00", 9), pty_.read_exactly(9));
+    EXPECT_TRUE(pty_.write("\x08"));  // the printer's reply: 9
     int status = quenda_ns::wait_for_child(child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe(status);
 

@@ -12,8 +12,10 @@
 
 #include <string>
 
+#include "byte_strings.h"
 #include "pseudo_terminal.h"
 #include "quenda.h"
+#include "status_responder.h"
 #include "ttys0_namespace.h"
 
 namespace {
@@ -43,7 +45,7 @@ TEST(UsbSerialAdapter, AUdevSymlinkBeginningWithTtySOpensPrintsReadsTheStatusAnd
         GTEST_SKIP() << "no private mount namespace here: " << quenda_ns::ttys0_namespace_unavailable();
     quenda_test::PseudoTerminal pty;
     ASSERT_TRUE(pty.ok());
-    ASSERT_TRUE(pty.write("\x08"));  // the printer's reply to the status request, already waiting: 9
+    quenda_test::StatusResponder printer(pty, {{'\x08', 0}});  // the reply to the status request: 9
     const std::string slave_path = pty.slave_path();
     pid_t child = quenda_ns::fork_with_ttys0(slave_path, [&slave_path] {
         if (!make_adapter_symlink(slave_path)) return 20;
@@ -56,11 +58,12 @@ TEST(UsbSerialAdapter, AUdevSymlinkBeginningWithTtySOpensPrintsReadsTheStatusAnd
         return 0;
     });
     ASSERT_GT(child, 0);
-    const std::string sent = pty.read_until_quiet();
+    std::string sent = printer.received();  // up to the status request
+    sent += pty.read_until_quiet();
     int status = quenda_ns::wait_for_child(child);
     ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status;
     EXPECT_EQ(0, WEXITSTATUS(status)) << "the child stopped at step " << WEXITSTATUS(status);
-    EXPECT_NE(std::string::npos, sent.find("through the adapter\n")) << sent;
+    EXPECT_NE(std::string::npos, sent.find("through the adapter\n")) << quenda_test::hex(sent);
     EXPECT_EQ(std::string("\x05\x00", 2), sent.substr(sent.size() >= 2 ? sent.size() - 2 : 0)) << sent;
 }
 

@@ -11,6 +11,7 @@
 #include "line_counter.h"
 #include "pseudo_terminal.h"
 #include "quenda.h"
+#include "status_responder.h"
 #include "ttys0_namespace.h"
 
 namespace {
@@ -79,17 +80,15 @@ TEST_F(LineUseOverPseudoTerminal, FormatTxMakesItsThirteenWritesAndOneDrain) {
 }
 
 TEST_F(LineUseOverPseudoTerminal, AQueryDrainsItsModeCommandBeforeTheStatusRequest) {
-    PseudoTerminal& pty = pty_;
-    const Counted c = run([&pty] {
-        // The printer's reply waits in the receive queue: drawer closed.
-        if (!pty.write(std::string(1, '\x01'))) return -100;
-        return ReadDrawerStatus();
-    });
+    // The printer answers the request: bit 0, drawer open.
+    quenda_test::StatusResponder printer(pty_, {{'\x01', 0}});
+    const Counted c = run([] { return ReadDrawerStatus(); });
     EXPECT_EQ(1, c.result);
     EXPECT_EQ((Sizes{3, 2, 3}), c.during.writes);
     // 1B 62 01 alone, then the request and 1B 62 00 at the end of the call.
     EXPECT_EQ((Sizes{3, 5}), c.during.bursts);
-    EXPECT_EQ("1B 62 01 05 00 1B 62 00", hex(pty_.read_exactly(8)));
+    EXPECT_EQ("1B 62 01 05 00", hex(printer.received()));
+    EXPECT_EQ("1B 62 00", hex(pty_.read_exactly(3)));
 }
 
 TEST_F(LineUseOverPseudoTerminal, CloseRightAfterAnOperationDrainsOnceAndLosesNothing) {

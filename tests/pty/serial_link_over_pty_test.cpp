@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -11,11 +14,13 @@
 #include "c_text.h"
 #include "pseudo_terminal.h"
 #include "quenda.h"
+#include "status_responder.h"
 
 namespace {
 
 using quenda_test::c_text;
 using quenda_test::PseudoTerminal;
+using quenda_test::StatusResponder;
 
 class SerialLinkOverPtyTest : public ::testing::Test {
 protected:
@@ -88,13 +93,11 @@ struct ReplyCase {
 
 class SerialLinkReplyTest : public SerialLinkOverPtyTest, public ::testing::WithParamInterface<ReplyCase> {};
 
-// The printer's byte is put on the line first: the receive queue is not
-// flushed, so it is the reply to the request that follows.
 TEST_P(SerialLinkReplyTest, StatusRequestGoesOutAndTheReplyDecodes) {
     ASSERT_EQ(0, Tarv_OpenSerPort(slave()));
-    ASSERT_TRUE(pty_.write(std::string(1, static_cast<char>(GetParam().reply))));
+    StatusResponder printer(pty_, {{static_cast<char>(GetParam().reply), 0}});
     EXPECT_EQ(GetParam().code, Tarv_PortSerStatus());
-    EXPECT_EQ(std::string("\x05\x00", 2), pty_.read_exactly(2));
+    EXPECT_EQ(std::string("\x05\x00", 2), printer.received());
 }
 
 // 0x11 and 0x13 are left out: with XON/XOFF on, the line itself takes them.
@@ -102,6 +105,59 @@ INSTANTIATE_TEST_SUITE_P(Replies, SerialLinkReplyTest,
                          ::testing::Values(ReplyCase{0x00, 0}, ReplyCase{0x01, 24}, ReplyCase{0x0A, 32},
                                            ReplyCase{0x0C, 9}, ReplyCase{0x05, 5}, ReplyCase{0xF0, 0},
                                            ReplyCase{0x81, 24}, ReplyCase{0xFF, 32}));
+
+// A reply that comes after its reading gave up is not taken for the answer
+// to the next request: it costs that one reading, and every later reading
+// is its own request's.
+TEST_F(SerialLinkOverPtyTest, ALateReplyCostsOneReadingOnly) {
+    ASSERT_EQ(0, Tarv_OpenSerPort(slave()));
+    // Paper out, 0.2 s after the 0.5 s the reading waits; then bit 0, then bit 3.
+    StatusResponder printer(pty_, {{'\x02', 700}, {'\x01', 0}, {'\x08', 0}});
+    EXPECT_EQ(-2, Tarv_PortSerStatus());
+    ASSERT_TRUE(printer.wait_for_replies(1));
+    EXPECT_EQ(24, Tarv_PortSerStatus());
+    EXPECT_EQ(9, Tarv_PortSerStatus());
+    EXPECT_EQ(std::string("\x05\x00\x05\x00\x05\x00", 6), printer.received());
+}
+
+// Root is not stopped by an exclusive terminal, so the second program runs
+// as nobody.
+TEST_F(SerialLinkOverPtyTest, AnotherUsersOpenIsRefusedWhileThePortIsHeldOnly) {
+    ASSERT_EQ(0, chmod(pty_.slave_path().c_str(), 0666));
+    const passwd* nobody = getpwnam("nobody");
+    if (nobody == nullptr) GTEST_SKIP() << "no user nobody";
+    int to_child[2];
+    int to_test[2];
+    ASSERT_EQ(0, pipe(to_child));
+    ASSERT_EQ(0, pipe(to_test));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Forked before the test opens the port: this process holds nothing.
+        char step = 0;
+        if (read(to_child[0], &step, 1) != 1) _exit(10);
+        if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(11);
+        const int while_held = Tarv_OpenSerPort(slave());
+        if (write(to_test[1], &step, 1) != 1 || read(to_child[0], &step, 1) != 1) _exit(12);
+        const int after_close = Tarv_OpenSerPort(slave());
+        if (after_close == 0) Tarv_CloseSerPort();
+        _exit(while_held == -3 && after_close == 0 ? 0 : 20 + (while_held == -3 ? 1 : 0));
+    }
+    char step = 1;
+    const bool opened = Tarv_OpenSerPort(slave()) == 0;
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(1, write(to_child[1], &step, 1));
+    EXPECT_EQ(1, read(to_test[0], &step, 1));
+    if (opened) {
+        EXPECT_EQ(0, Tarv_CloseSerPort());
+    }
+    EXPECT_EQ(1, write(to_child[1], &step, 1));
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    for (int fd : {to_child[0], to_child[1], to_test[0], to_test[1]}) close(fd);
+    // 20: refused neither time; 21: refused while held, and after the close too.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
 
 TEST_F(SerialLinkOverPtyTest, NoReplyGivesMinusTwoAfterHalfASecond) {
     ASSERT_EQ(0, Tarv_OpenSerPort(slave()));

@@ -75,15 +75,17 @@ protected:
     int done_reading_[2] = {-1, -1};
 };
 
-TEST_F(OverPseudoTerminal, DrawerReplyAlreadyWaitingReadsDrawerOpen) {
+TEST_F(OverPseudoTerminal, DrawerReplyToTheRequestReadsDrawerOpen) {
     const pid_t child = run([](PseudoTerminal& pty) {
-        // The printer's reply (bit 0: drawer open) is in the port's input
-        // before the query starts; the query takes it without flushing.
-        if (!pty.write(std::string(1, '\x01'))) return kReplyNotWritten - kOperationBase;
+        // A byte already waiting before the request is not the reply: it is
+        // discarded.
+        if (!pty.write(std::string(1, '\x02'))) return kReplyNotWritten - kOperationBase;
         return ReadDrawerStatus();
     });
     ASSERT_GT(child, 0);
-    EXPECT_EQ("1B 62 01 05 00 1B 62 00", hex(pty_.read_exactly(8)));
+    EXPECT_EQ("1B 62 01 05 00", hex(pty_.read_exactly(5)));
+    ASSERT_TRUE(pty_.write(std::string(1, '\x01')));  // bit 0: drawer open
+    EXPECT_EQ("1B 62 00", hex(pty_.read_exactly(3)));
     EXPECT_EQ(kOperationBase + 1, finish(child));
 }
 

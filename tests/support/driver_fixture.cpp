@@ -4,6 +4,7 @@
 
 #include "c_text.h"
 #include "port_holdings.h"
+#include "signal_cleanup.h"
 
 namespace quenda_test {
 
@@ -22,6 +23,7 @@ void reset_library() {
     Tarv_ParPortIndex = 0;
     quenda::g_serial_held = 0;
     quenda::g_parallel_holding = quenda::kParNothing;
+    quenda::g_cleanup_in_force = 0;
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
 }

@@ -114,7 +114,8 @@ TEST_F(DriverTest, SerialKindRoutesToTheSerialLinkWithTheBytesAsTheyAre) {
     fake::v24().cts = {{0, V24_CTS_HIGH}};
     Tarv_WaitPrinting(1);  // the model goes to the serial link: CTS for dot matrix
     Tarv_WaitPrinting(0);  // DSR for thermal
-    EXPECT_EQ((Calls{"v24Write", "v24Write", "v24Read", "v24GetCTS", "v24GetDSR"}), fake::v24().calls);
+    EXPECT_EQ((Calls{"v24Write", "v24FlushRxQueue", "v24Write", "v24Read", "v24GetCTS", "v24GetDSR"}),
+              fake::v24().calls);
     EXPECT_EQ(Calls{}, fake::ieee1284().calls);
 }
 
@@ -199,6 +200,77 @@ TEST_F(DriverTest, OpenAfterAClosedPortDoesNotCloseAgain) {
     fake::v24().calls.clear();
     EXPECT_EQ(0, Tarv_OpenPort(c_text("/dev/ttyS1")));
     EXPECT_EQ((Calls{"v24OpenPort", "v24SetParameters", "v24SetTimeouts"}), fake::v24().calls);
+}
+
+// ---- Each link's own functions out of order ---------------------------------------
+
+struct ReopenCase {
+    const char* name;
+    const char* device;
+    int (*open)(char*);
+    int (*write)(char*, int);
+    void (*fail_close)();
+    int refused;  // the open's result when the earlier port cannot be closed
+};
+
+// Ports and lists, or handles, that the fakes hold open.
+int held_by_the_fakes() {
+    return fake::v24().open_handles + fake::ieee1284().ports_open + fake::ieee1284().lists_allocated;
+}
+
+class LinkReopenTest : public DriverTest, public ::testing::WithParamInterface<ReopenCase> {};
+
+TEST_P(LinkReopenTest, ItsOpenWhileItsPortIsOpenClosesThatPortFirst) {
+    char* device = const_cast<char*>(GetParam().device);
+    ASSERT_EQ(0, GetParam().open(device));
+    const int after_one_open = held_by_the_fakes();
+    EXPECT_EQ(0, GetParam().open(device));
+    EXPECT_EQ(0, GetParam().open(device));
+    EXPECT_EQ(after_one_open, held_by_the_fakes());
+}
+
+TEST_P(LinkReopenTest, ItsOpenKeepsThePortThatCannotBeClosed) {
+    char* device = const_cast<char*>(GetParam().device);
+    ASSERT_EQ(0, GetParam().open(device));
+    const int after_one_open = held_by_the_fakes();
+    GetParam().fail_close();
+    EXPECT_EQ(GetParam().refused, GetParam().open(device));
+    EXPECT_EQ(after_one_open, held_by_the_fakes());
+    char data[] = "still usable";
+    EXPECT_EQ(0, GetParam().write(data, 12));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothLinks, LinkReopenTest,
+    ::testing::Values(ReopenCase{"Serial", "/dev/ttyS0", Tarv_OpenSerPort, Tarv_WriteSerPort,
+                                 [] { fake::v24().flush_tx_result = -1; }, -3},
+                      ReopenCase{"Parallel", "/dev/parport0", Tarv_OpenParPort, Tarv_WriteParPort,
+                                 [] { fake::ieee1284().close_result = E1284_SYS; }, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+void programs_own_handler(int) {}
+
+void (*disposition(int sig))(int) {
+    struct sigaction now {};
+    sigaction(sig, nullptr, &now);
+    return now.sa_handler;
+}
+
+// Before any open, and after a port was closed, the dispositions are the
+// program's own and stay so.
+TEST_F(DriverTest, CloseWithNothingOpenLeavesTheProgramsHandlersAlone) {
+    std::signal(SIGINT, programs_own_handler);
+    std::signal(SIGTERM, programs_own_handler);
+    EXPECT_EQ(0, Tarv_ClosePort());
+    EXPECT_EQ(&programs_own_handler, disposition(SIGINT));
+    EXPECT_EQ(&programs_own_handler, disposition(SIGTERM));
+
+    ASSERT_EQ(0, Tarv_OpenPort(const_cast<char*>("/dev/ttyS0")));
+    ASSERT_EQ(0, Tarv_ClosePort());
+    ASSERT_TRUE(default_dispositions());
+    std::signal(SIGINT, programs_own_handler);
+    EXPECT_EQ(0, Tarv_ClosePort());
+    EXPECT_EQ(&programs_own_handler, disposition(SIGINT));
 }
 
 }  // namespace

@@ -143,10 +143,10 @@ TEST_F(DriverTest, EveryReplyByteDecodesByItsLowNibble) {
         fake::v24().calls.clear();
         fake::v24().replies = {reply};
         EXPECT_EQ(kReplyCodes[reply & 0x0F], Tarv_PortSerStatus()) << "reply " << reply;
-        // One request of two bytes, the zero included; the receive queue is
-        // not flushed first.
+        // One request of two bytes, the zero included, after what was
+        // already waiting in the receive queue is discarded.
         EXPECT_EQ(Calls{"05 00"}, hex(fake::v24().written));
-        EXPECT_EQ((Calls{"v24Write", "v24Read"}), fake::v24().calls);
+        EXPECT_EQ((Calls{"v24FlushRxQueue", "v24Write", "v24Read"}), fake::v24().calls);
     }
 }
 
@@ -159,15 +159,20 @@ TEST_F(DriverTest, StatusWithoutAReplyOrWithAFailedRequestIsMinusTwo) {
     fake::v24().fail_write_number = fake::v24().writes + 1;
     fake::v24().replies = {0x00};
     EXPECT_EQ(-2, Tarv_PortSerStatus());  // the request is refused: nothing is read
-    EXPECT_EQ((Calls{"v24Write", "v24Read", "v24Write", "v24Read", "v24Write"}), fake::v24().calls);
+    EXPECT_EQ((Calls{"v24FlushRxQueue", "v24Write", "v24Read", "v24FlushRxQueue", "v24Write", "v24Read",
+                     "v24FlushRxQueue", "v24Write"}),
+              fake::v24().calls);
     EXPECT_EQ(1u, fake::v24().replies.size());
 }
 
-TEST_F(DriverTest, AByteAlreadyWaitingIsTakenAsTheReply) {
+// The discard only keeps a stale byte out; the request and its reply decide.
+TEST_F(DriverTest, AFailedDiscardLeavesTheReadingToTheRequestAndItsReply) {
     ASSERT_EQ(0, Tarv_OpenSerPort(c_text("/dev/ttyS0")));
+    fake::v24().flush_rx_result = -1;
     fake::v24().replies = {0x01, 0x02};
     EXPECT_EQ(24, Tarv_PortSerStatus());
     EXPECT_EQ(32, Tarv_PortSerStatus());
+    EXPECT_EQ((Calls{"05 00", "05 00"}), hex(fake::v24().written));
 }
 
 // ---- Close ------------------------------------------------------------------------

@@ -1,6 +1,9 @@
 // The SIGINT/SIGTERM clean-up, each case in a death-test child.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -224,5 +227,82 @@ TEST_F(SignalCleanupDeathTest, SignalWhileAFailedClaimClosesThePortClosesItOnce)
     };
     EXPECT_EXIT(child(), ::testing::ExitedWithCode(99), released_pattern({"free_ports"}));
 }
+
+// ---- What a program does around the clean-up ---------------------------------------
+
+struct HeldLink {
+    const char* name;
+    const char* device;
+    Calls released;
+};
+
+class CleanupOnEachLinkDeathTest : public DriverTest, public ::testing::WithParamInterface<HeldLink> {};
+
+// The exit handler of a program that closes the port at exit, as many do.
+void close_at_exit() {
+    const int closed = ClosePort();
+    const bool handles_cleared = Tarv_SerPort == nullptr && Tarv_ParPorts.portv == nullptr;
+    std::fprintf(stderr, "at exit: ClosePort %d, state %d, handles %s\n", closed, Tarv_PrinterState,
+                 handles_cleared ? "cleared" : "kept");
+}
+
+// The clean-up marks all it gave back as given back: the exit handler finds
+// no port open and releases nothing a second time.
+TEST_P(CleanupOnEachLinkDeathTest, AnExitHandlerThatClosesThePortFindsNothingLeftToClose) {
+    auto child = [&] {
+        ASSERT_EQ(1, InitializePort(c_text(GetParam().device)));
+        mark_and_report();
+        std::atexit(close_at_exit);  // runs before the report
+        std::raise(SIGINT);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(99),
+                "at exit: ClosePort 0, state 0, handles cleared\n" + released_pattern(GetParam().released));
+}
+
+// SIGINT and SIGTERM both pending: the second waits while the first one's
+// handler runs, so the port is released once and the process exits once.
+TEST_P(CleanupOnEachLinkDeathTest, BackToBackSignalsReleaseThePortOnce) {
+    auto child = [&] {
+        ASSERT_EQ(1, InitializePort(c_text(GetParam().device)));
+        sigset_t both;
+        sigemptyset(&both);
+        sigaddset(&both, SIGINT);
+        sigaddset(&both, SIGTERM);
+        sigprocmask(SIG_BLOCK, &both, nullptr);
+        mark_and_report();
+        kill(getpid(), SIGINT);
+        kill(getpid(), SIGTERM);
+        sigprocmask(SIG_UNBLOCK, &both, nullptr);
+        std::fprintf(stderr, "the signals never came\n");
+        std::exit(1);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(99), released_pattern(GetParam().released));
+}
+
+void signal_again_at_exit() {
+    std::raise(SIGTERM);
+    std::fprintf(stderr, "the clean-up went on\n");
+}
+
+// A signal that comes while the clean-up runs (here from an exit handler)
+// waits: it neither enters the handler a second time nor cuts the exit short.
+TEST_P(CleanupOnEachLinkDeathTest, ASignalDuringTheCleanUpWaitsForItsEnd) {
+    auto child = [&] {
+        ASSERT_EQ(1, InitializePort(c_text(GetParam().device)));
+        mark_and_report();
+        std::atexit(signal_again_at_exit);
+        std::raise(SIGINT);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(99),
+                "the clean-up went on\n" + released_pattern(GetParam().released));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLinks, CleanupOnEachLinkDeathTest,
+                         ::testing::Values(HeldLink{"Serial", "/dev/ttyS0", {"v24ClosePort"}},
+                                           HeldLink{"Parallel",
+                                                    "/dev/parport0",
+                                                    {"release(/dev/parport0)", "close(/dev/parport0)",
+                                                     "free_ports"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
