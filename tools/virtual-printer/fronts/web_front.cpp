@@ -268,6 +268,8 @@ bool WebFront::start(std::string* error) {
         fcntl(fd, F_SETFD, FD_CLOEXEC);
     });
     i.server.set_payload_max_length(4096);
+    // Each event leaves at once, not after the browser's delayed ACK.
+    i.server.set_tcp_nodelay(true);
     int port = i.options.port;
     bool bound = port == 0 ? (port = i.server.bind_to_any_port(i.options.address)) > 0
                            : i.server.bind_to_port(i.options.address, port);
