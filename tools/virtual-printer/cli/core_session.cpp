@@ -100,16 +100,17 @@ public:
         return ok;
     }
 
-    // The pages are written already; what finish() completes is written by
-    // the hook, and the transcript last.
+    // The pages are written already, and what finish() completes by the
+    // hook; the transcript is written even when a picture could not be.
     bool finish_and_render(const std::string& out_dir, std::string* error) override {
         core_.finish();
         publish();
-        if (!render_error_.empty()) {
-            if (error) *error = render_error_;
-            return false;
-        }
-        return write_transcript_file(core_.transcript(), out_dir, error);
+        std::error_code ec;
+        std::filesystem::create_directories(out_dir, ec);
+        if (!write_transcript_file(core_.transcript(), out_dir, error)) return false;
+        if (render_error_.empty()) return true;
+        if (error) *error = render_error_;
+        return false;
     }
 
 private:
