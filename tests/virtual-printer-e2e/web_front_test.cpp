@@ -188,4 +188,27 @@ TEST_F(WebFrontTest, ABrowserThatReadsNothingNeverHoldsUpThePrinter) {
     reader.join();
 }
 
+// A page opened after a long day gets the latest events the front keeps
+// (200000), from the oldest kept on, in order.
+TEST_F(WebFrontTest, APageOpenedLateGetsTheNewestEventsInOrder) {
+    constexpr std::size_t kKept = 200000;
+    constexpr std::size_t kPublished = kKept + 10;
+    for (std::size_t i = 0; i < kPublished; ++i) front_->transcript_line(i, "x", 0);
+    std::string received;
+    const std::string last = "\"n\":" + std::to_string(kPublished - 1) + ",";
+    auto c = client();
+    c.Get("/events", [&](const char* data, size_t size) {
+        const std::size_t from = received.size() > last.size() ? received.size() - last.size() : 0;
+        received.append(data, size);
+        return received.find(last, from) == std::string::npos;
+    });
+    const std::string first = "event: line\ndata: {\"n\":";
+    ASSERT_EQ(received.rfind(first, 0), 0u) << received.substr(0, 80);
+    EXPECT_EQ(received.substr(first.size(), received.find(',') - first.size()),
+              std::to_string(kPublished - kKept));
+    std::size_t lines = 0;
+    for (std::size_t at = 0; (at = received.find("event: line", at)) != std::string::npos; ++at) ++lines;
+    EXPECT_EQ(lines, kKept);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -29,6 +30,9 @@ constexpr auto kKeepAlive = 2s;
 // History handed to one page per write, so the printer's thread never waits
 // long for the lock while a page that opened late catches up.
 constexpr std::size_t kHistorySlice = 256;
+// Events kept for pages opened later: a day of printing must not fill the
+// memory. Beyond this the oldest go; an open page has them already.
+constexpr std::size_t kHistoryKept = 200000;
 constexpr const char* kTokenPlaceholder = "QUENDA_WEB_TOKEN";
 constexpr const char* kTokenHeader = "X-Quenda-Token";
 
@@ -135,7 +139,8 @@ struct WebFront::Impl {
     // latest counts.
     std::mutex mutex;
     std::condition_variable changed;
-    std::vector<std::string> history;
+    std::deque<std::string> history;
+    std::size_t history_dropped = 0;  // events gone from the front of history
     std::string state_event;
     std::uint64_t state_version = 0;
     std::string progress_event;
@@ -148,6 +153,10 @@ struct WebFront::Impl {
         {
             std::lock_guard lock(mutex);
             history.push_back(std::move(message));
+            if (history.size() > kHistoryKept) {
+                history.pop_front();
+                ++history_dropped;
+            }
             files.insert(new_files.begin(), new_files.end());
         }
         changed.notify_all();
@@ -224,13 +233,15 @@ void WebFront::Impl::stream_events(httplib::Response& res) {
             bool finished = false;
             {
                 std::unique_lock lock(mutex);
+                const auto published = [&] { return history_dropped + history.size(); };
                 changed.wait_for(lock, kKeepAlive, [&] {
-                    return ended || cursor->next < history.size() || cursor->state != state_version ||
+                    return ended || cursor->next < published() || cursor->state != state_version ||
                            cursor->progress != progress_version;
                 });
-                const std::size_t until = std::min(history.size(), cursor->next + kHistorySlice);
-                for (; cursor->next < until; ++cursor->next) out += history[cursor->next];
-                if (cursor->next == history.size()) {
+                cursor->next = std::max(cursor->next, history_dropped);
+                const std::size_t until = std::min(published(), cursor->next + kHistorySlice);
+                for (; cursor->next < until; ++cursor->next) out += history[cursor->next - history_dropped];
+                if (cursor->next == published()) {
                     if (cursor->progress != progress_version) out += progress_event;
                     if (cursor->state != state_version) out += state_event;
                     cursor->progress = progress_version;
