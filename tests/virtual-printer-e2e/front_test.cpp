@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "control_channel.h"
+#include "front_test_support.h"
 #include "local_socket.h"
 #include "programs.h"
 #include "run_front.h"
@@ -22,46 +23,11 @@ namespace {
 
 using quenda::vprinter::ControlSession;
 using quenda::vprinter::RunOptions;
+using quenda_test::CapturedStdout;
+using quenda_test::options_for;
 using quenda_test::ScratchDirectory;
 using quenda_test::ScriptedPrinter;
-
-// Collects what the program writes on the standard output it shares with us.
-class CapturedStdout {
-public:
-    CapturedStdout() {
-        std::fflush(stdout);
-        file_ = std::tmpfile();
-        saved_ = dup(STDOUT_FILENO);
-        dup2(fileno(file_), STDOUT_FILENO);
-    }
-    std::string finish() {
-        std::fflush(stdout);
-        dup2(saved_, STDOUT_FILENO);
-        close(saved_);
-        std::string text;
-        std::rewind(file_);
-        int c;
-        while ((c = std::fgetc(file_)) != EOF) text.push_back(static_cast<char>(c));
-        std::fclose(file_);
-        return text;
-    }
-
-private:
-    std::FILE* file_ = nullptr;
-    int saved_ = -1;
-};
-
-RunOptions options_for(const ScratchDirectory& dir, bool parallel, std::vector<std::string> program) {
-    RunOptions options;
-    options.control_path = dir / "control.sock";
-    options.out_dir = dir.path() + "/out";
-    options.parallel = parallel;
-    options.standin = QUENDA_TEST_STANDIN;
-    options.program = std::move(program);
-    return options;
-}
-
-bool serial_unavailable() { return !quenda_ns::ttys0_namespace_unavailable().empty(); }
+using quenda_test::serial_unavailable;
 
 struct LinkCase {
     const char* name;

@@ -14,12 +14,12 @@ namespace quenda::vprinter::cli {
 namespace {
 
 // The live view of a run started with --web; null without.
-std::unique_ptr<WebFront> start_web_front(RunOptions& options, std::string* error) {
+std::unique_ptr<WebFront> start_web_front(const RunOptions& options, std::string* error) {
     if (options.web.empty()) return nullptr;
     WebOptions web;
     if (!parse_web_address(options.web, &web, error)) return nullptr;
-    // The page changes the state through the control socket, as `set` does.
-    if (options.control_path.empty()) options.control_path = default_control_path();
+    // The page changes the state through the control socket, as `set` does;
+    // without --control it is told where the run made one (announce_control).
     web.control_path = options.control_path;
     web.out_dir = options.out_dir;
     web.link = options.parallel ? "parallel /dev/parport0 (and serial /dev/ttyS0)" : "serial /dev/ttyS0";
@@ -49,6 +49,15 @@ int run_command(std::span<char* const> raw) {
         std::fprintf(stderr, "quenda-virtual-printer run: %s\n", error.c_str());
         return 1;
     }
+    options.announce_control = [&web](const std::string& path, const std::string& not_findable) {
+        if (not_findable.empty()) {
+            std::fprintf(stderr, "quenda-virtual-printer: control socket %s\n", path.c_str());
+        } else {
+            std::fprintf(stderr, "quenda-virtual-printer: control socket %s (set --control %s: %s)\n",
+                         path.c_str(), path.c_str(), not_findable.c_str());
+        }
+        if (web) web->control_socket_at(path);
+    };
     auto printer = web ? make_watched_core_session(*web, options.out_dir) : make_core_session();
     int status = run_on_virtual_printer(options, *printer, &error);
     if (web) web->stop();  // after the last pages, which the page still shows

@@ -5,6 +5,7 @@
 
 #include "control_channel.h"
 #include "set_command.h"
+#include "socket_places.h"
 
 namespace quenda::vprinter::cli {
 
@@ -35,7 +36,15 @@ int set_command(std::span<char* const> raw) {
     if (path.empty()) {
         // A program running on the printer finds it through its environment.
         const char* inherited = std::getenv(kControlSocketEnv);
-        path = inherited != nullptr && inherited[0] != '\0' ? inherited : default_control_path();
+        if (inherited != nullptr && inherited[0] != '\0') path = inherited;
+    }
+    if (path.empty()) {
+        std::string why;
+        path = find_control_path(&why);
+        if (path.empty()) {
+            std::fprintf(stderr, "quenda-virtual-printer set: %s\n", why.c_str());
+            return 1;
+        }
     }
     std::string report;
     bool accepted = send_assignments(path, assignments, &report);

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 #include "local_socket.h"
 
@@ -36,12 +35,6 @@ std::string read_line(int fd) {
 }
 
 }  // namespace
-
-std::string default_control_path() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && runtime[0] == '/') return std::string(runtime) + "/quenda-virtual-printer.sock";
-    return "/tmp/quenda-virtual-printer-" + std::to_string(geteuid()) + ".sock";
-}
 
 std::string ControlSession::receive(const char* data, std::size_t count) {
     std::string replies;

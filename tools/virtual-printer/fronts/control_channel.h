@@ -11,10 +11,6 @@
 
 namespace quenda::vprinter {
 
-// Where a printer listens unless told otherwise: $XDG_RUNTIME_DIR when that
-// is set, /tmp with the user id in the name otherwise.
-std::string default_control_path();
-
 // The environment variable that tells a program run on the printer (and a
 // `set` it starts) where the control socket is.
 inline constexpr const char* kControlSocketEnv = "QUENDA_VP_CONTROL";

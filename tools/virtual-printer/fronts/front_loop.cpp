@@ -7,9 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 #include "control_channel.h"
+#include "local_socket.h"
 #include "parallel_wire.h"
 
 namespace quenda::vprinter {
@@ -18,6 +21,7 @@ struct FrontLoop::Client {
     int fd = -1;
     bool parallel = false;
     std::string input;
+    std::string output;  // replies the peer has not taken yet
     std::unique_ptr<ControlSession> control;
     ~Client() {
         if (fd >= 0) ::close(fd);
@@ -39,21 +43,16 @@ std::uint32_t little_endian_u32(const std::string& bytes, std::size_t at) {
     return value;
 }
 
-bool reply(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // A peer that does not read its replies: wait for room, briefly.
-            pollfd p{fd, POLLOUT, 0};
-            if (poll(&p, 1, 1000) <= 0) return false;
-            continue;
-        }
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+// Replies wait here for a peer that is slow to read them; one that lets this
+// much pile up does not read them at all and is dropped, so that it never
+// holds up the loop or grows the front without bound.
+constexpr std::size_t kMaxUnsentReplies = 64 * 1024;
+// How long accepting pauses when the front is out of descriptors (or
+// memory): the listener stays readable meanwhile, and polling it would spin.
+constexpr std::chrono::milliseconds kAcceptPause{100};
+
+bool out_of_resources(int error) {
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
 }
 
 }  // namespace
@@ -85,14 +84,24 @@ int FrontLoop::serve_until_exit(pid_t child) {
             pty_open_
                 ? add(endpoints_.pty_master, static_cast<short>(POLLIN | (pty_output_.empty() ? 0 : POLLOUT)))
                 : fds.size();
-        const std::size_t control =
-            endpoints_.control_listener >= 0 ? add(endpoints_.control_listener, POLLIN) : fds.size();
-        const std::size_t parallel =
-            endpoints_.parallel_listener >= 0 ? add(endpoints_.parallel_listener, POLLIN) : fds.size();
+        int timeout_ms = -1;
+        const bool accepting = accepting_again_ <= std::chrono::steady_clock::now();
+        if (!accepting) {
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(accepting_again_ -
+                                                                     std::chrono::steady_clock::now());
+            timeout_ms = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 1));
+        }
+        const std::size_t control = accepting && endpoints_.control_listener >= 0
+                                        ? add(endpoints_.control_listener, POLLIN)
+                                        : fds.size();
+        const std::size_t parallel = accepting && endpoints_.parallel_listener >= 0
+                                         ? add(endpoints_.parallel_listener, POLLIN)
+                                         : fds.size();
         const std::size_t first_client = fds.size();
-        for (const auto& client : clients_) add(client->fd, POLLIN);
+        for (const auto& client : clients_)
+            add(client->fd, static_cast<short>(POLLIN | (client->output.empty() ? 0 : POLLOUT)));
 
-        if (poll(fds.data(), fds.size(), -1) < 0) {
+        if (poll(fds.data(), fds.size(), timeout_ms) < 0) {
             if (errno == EINTR) continue;
             break;  // nothing sensible left to wait on; reap below
         }
@@ -100,9 +109,12 @@ int FrontLoop::serve_until_exit(pid_t child) {
         // Clients first: a request must be answered before anything else
         // that was queued after it could change the state it reads.
         for (std::size_t i = clients_.size(); i-- > 0;) {
-            if (fds[first_client + i].revents == 0) continue;
-            if (serve_client(*clients_[i]) == Served::gone)
-                clients_.erase(clients_.begin() + static_cast<std::ptrdiff_t>(i));
+            const short revents = fds[first_client + i].revents;
+            if (revents == 0) continue;
+            Client& client = *clients_[i];
+            bool keep = (revents & POLLOUT) == 0 || flush_replies(client);
+            if (keep && (revents & (POLLIN | POLLHUP | POLLERR))) keep = serve_client(client) != Served::gone;
+            if (!keep) clients_.erase(clients_.begin() + static_cast<std::ptrdiff_t>(i));
         }
         if (pty < fds.size() && pty_open_) {
             if (fds[pty].revents & (POLLIN | POLLHUP | POLLERR)) serve_pty_input();
@@ -175,8 +187,14 @@ void FrontLoop::accept_clients(int listener, bool parallel) {
     for (;;) {
         int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            if (out_of_resources(errno)) accepting_again_ = std::chrono::steady_clock::now() + kAcceptPause;
             return;
+        }
+        // Only this user, or root, steers the printer or prints on it.
+        if (!peer_is_trusted(fd, nullptr)) {
+            ::close(fd);
+            continue;
         }
         auto client = std::make_unique<Client>();
         client->fd = fd;
@@ -202,10 +220,28 @@ FrontLoop::Served FrontLoop::serve_client(Client& client) {
         client.input.append(buffer, static_cast<std::size_t>(n));
         if (!answer_parallel(client)) return Served::gone;
     } else {
-        std::string replies = client.control->receive(buffer, static_cast<std::size_t>(n));
-        if (!replies.empty() && !reply(client.fd, replies)) return Served::gone;
+        if (!queue_reply(client, client.control->receive(buffer, static_cast<std::size_t>(n))))
+            return Served::gone;
     }
     return static_cast<std::size_t>(n) < sizeof buffer ? Served::drained : Served::more;
+}
+
+// Sends what the peer has room for now, never waiting for it; false when
+// the peer is gone or lets too much pile up.
+bool FrontLoop::flush_replies(Client& client) {
+    while (!client.output.empty()) {
+        ssize_t n = send(client.fd, client.output.data(), client.output.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;  // POLLOUT resumes it
+        if (n <= 0) return false;
+        client.output.erase(0, static_cast<std::size_t>(n));
+    }
+    return client.output.size() <= kMaxUnsentReplies;
+}
+
+bool FrontLoop::queue_reply(Client& client, const std::string& bytes) {
+    client.output += bytes;
+    return flush_replies(client);
 }
 
 bool FrontLoop::answer_parallel(Client& client) {
@@ -215,7 +251,7 @@ bool FrontLoop::answer_parallel(Client& client) {
         const char op = client.input[at];
         if (op == QUENDA_VP_WIRE_STATUS) {
             ++at;
-            ok = reply(client.fd, std::string(1, static_cast<char>(printer_.parallel_status_lines())));
+            ok = queue_reply(client, std::string(1, static_cast<char>(printer_.parallel_status_lines())));
         } else if (op == QUENDA_VP_WIRE_WRITE) {
             if (client.input.size() - at < 5) break;
             std::uint32_t count = little_endian_u32(client.input, at + 1);
@@ -223,7 +259,7 @@ bool FrontLoop::answer_parallel(Client& client) {
             if (client.input.size() - at - 5 < count) break;
             printer_.receive(reinterpret_cast<const std::uint8_t*>(client.input.data() + at + 5), count);
             at += 5 + count;
-            ok = reply(client.fd, std::string(1, static_cast<char>(QUENDA_VP_WIRE_WRITE_DONE)));
+            ok = queue_reply(client, std::string(1, static_cast<char>(QUENDA_VP_WIRE_WRITE_DONE)));
         } else {
             return false;  // not the stand-in speaking
         }

@@ -1,11 +1,14 @@
 // The fronts' event loop: while the program runs, it plays the printer on the
 // master side of the pseudo-terminal, serves the parallel stand-in's socket
 // and the control socket, and watches for the program's end. One poll over
-// all of them; it never spins and the pty is always being read.
+// all of them; it never spins and the pty is always being read. No peer
+// holds it up: replies go out without waiting, and a peer that does not
+// take them is dropped.
 #pragma once
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,6 +48,8 @@ private:
     void accept_clients(int listener, bool parallel);
     Served serve_client(Client& client);
     bool answer_parallel(Client& client);
+    bool queue_reply(Client& client, const std::string& bytes);
+    bool flush_replies(Client& client);
     void drain_after_exit();
 
     PrinterLink& printer_;
@@ -52,6 +57,8 @@ private:
     std::string pty_output_;
     bool pty_open_ = true;
     std::vector<std::unique_ptr<Client>> clients_;
+    // Out of descriptors, accepting pauses until then.
+    std::chrono::steady_clock::time_point accepting_again_{};
 };
 
 // Turns a wait status into an exit status the way a shell does: the code of a

@@ -1,6 +1,7 @@
 #include "program_launcher.h"
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,6 +53,7 @@ pid_t launch_program(const LaunchPlan& plan, std::string* error) {
         return -1;
     }
     std::fflush(nullptr);
+    const pid_t parent = getpid();
     pid_t pid = fork();
     if (pid < 0) {
         if (error) *error = std::string("fork: ") + std::strerror(errno);
@@ -78,6 +80,11 @@ pid_t launch_program(const LaunchPlan& plan, std::string* error) {
                 asan != nullptr && asan[0] != '\0' ? std::string(asan) + ":" : std::string();
             setenv("ASAN_OPTIONS", (options + "verify_asan_link_order=0").c_str(), 1);
         }
+        // The program does not outlive the printer it prints on, even one
+        // killed outright. Asked for last before exec, where no change of
+        // credentials can clear it; a parent already gone is caught here.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+            fail_in_child(report[1], "the virtual printer ended before the program started");
         sigprocmask(SIG_SETMASK, &plan.signal_mask, nullptr);
         std::vector<char*> args;
         for (const auto& arg : plan.argv) args.push_back(const_cast<char*>(arg.c_str()));

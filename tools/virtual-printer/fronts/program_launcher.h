@@ -1,6 +1,7 @@
 // Starts the program that prints on the virtual printer: in a private mount
 // namespace with the pty slave bound over /dev/ttyS0 when asked, with the
-// environment the fronts need, its standard input and output left alone.
+// environment the fronts need, its standard input and output left alone. It
+// is killed when the printer ends, however the printer ends.
 #pragma once
 
 #include <signal.h>

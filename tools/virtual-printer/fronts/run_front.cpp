@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "local_socket.h"
 #include "parallel_wire.h"
 #include "program_launcher.h"
+#include "socket_places.h"
 #include "ttys0_namespace.h"
 
 namespace quenda::vprinter {
@@ -64,37 +66,11 @@ bool open_pseudo_terminal(PseudoTerminal* pty, std::string* error) {
     return true;
 }
 
-// A private directory for the parallel socket; removed with what is in it.
-class PrivateDirectory {
-public:
-    bool create(std::string* error) {
-        char pattern[] = "/tmp/quenda-vp-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) {
-            if (error) *error = std::string("cannot create a private directory: ") + std::strerror(errno);
-            return false;
-        }
-        path_ = pattern;
-        return true;
-    }
-    ~PrivateDirectory() {
-        if (path_.empty()) return;
-        unlink((path_ + "/parallel.sock").c_str());
-        rmdir(path_.c_str());
-    }
-    std::string socket_path() const { return path_ + "/parallel.sock"; }
-
-private:
-    std::string path_;
-};
-
-class RemoveOnExit {
-public:
-    explicit RemoveOnExit(std::string path) : path_(std::move(path)) {}
-    ~RemoveOnExit() { unlink(path_.c_str()); }
-
-private:
-    std::string path_;
-};
+// Whether the machine has a node at /dev/ttyS0 that a program could open.
+bool machine_has_ttys0() {
+    struct stat st {};
+    return lstat("/dev/ttyS0", &st) == 0 || errno != ENOENT;
+}
 
 }  // namespace
 
@@ -174,9 +150,18 @@ int run_on_virtual_printer(const RunOptions& options, PrinterSession& printer, s
         }
     }
 
+    // Without a namespace the program would see the machine's own
+    // /dev/ttyS0, which a program falling back to the serial port would
+    // open: only a parallel run on a machine without one goes ahead.
     const std::string& no_namespace = quenda_ns::ttys0_namespace_unavailable();
     if (!no_namespace.empty() && !options.parallel) {
         if (error) *error = "cannot put the printer on /dev/ttyS0 (" + no_namespace + ")";
+        return -1;
+    }
+    if (!no_namespace.empty() && machine_has_ttys0()) {
+        if (error)
+            *error = "cannot hide the machine's /dev/ttyS0 from the program behind the printer (" +
+                     no_namespace + "); not running it where it could open that port";
         return -1;
     }
 
@@ -191,16 +176,15 @@ int run_on_virtual_printer(const RunOptions& options, PrinterSession& printer, s
         endpoints.pty_master = pty.master.get();
     }
 
-    const std::string control_path =
-        options.control_path.empty() ? default_control_path() : options.control_path;
-    UniqueFd control = listen_local(control_path, error);
-    if (!control.valid()) return -1;
-    RemoveOnExit remove_control(control_path);
-    endpoints.control_listener = control.get();
-    plan.environment.emplace_back(kControlSocketEnv, control_path);
+    ControlPlace control;
+    if (!control.open(options.control_path, error)) return -1;
+    endpoints.control_listener = control.listener();
+    plan.environment.emplace_back(kControlSocketEnv, control.socket_path());
+    if (options.announce_control && options.control_path.empty())
+        options.announce_control(control.socket_path(), control.not_findable());
 
     PrivateDirectory private_dir;
-    UniqueFd parallel;
+    LocalListener parallel;
     if (options.parallel) {
         std::string standin = options.standin.empty() ? default_standin_path() : options.standin;
         if (access(standin.c_str(), R_OK) != 0) {
@@ -208,10 +192,10 @@ int run_on_virtual_printer(const RunOptions& options, PrinterSession& printer, s
             return -1;
         }
         if (!private_dir.create(error)) return -1;
-        parallel = listen_local(private_dir.socket_path(), error);
+        parallel = listen_local(private_dir.path() + "/parallel.sock", error);
         if (!parallel.valid()) return -1;
         endpoints.parallel_listener = parallel.get();
-        plan.environment.emplace_back(QUENDA_VP_PARALLEL_SOCKET_ENV, private_dir.socket_path());
+        plan.environment.emplace_back(QUENDA_VP_PARALLEL_SOCKET_ENV, parallel.path());
         plan.preload = standin;
     }
 

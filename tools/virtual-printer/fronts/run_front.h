@@ -3,6 +3,7 @@
 // printed.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,10 @@ namespace quenda::vprinter {
 struct RunOptions {
     std::vector<std::string> assignments;  // "drawer=open", in the order given
     std::string out_dir = "receipts";
-    std::string control_path;  // empty: default_control_path()
+    std::string control_path;  // empty: a private place (socket_places.h)
+    // Told, before the program starts, where the control socket is when no
+    // path was given, and why `set` cannot find it unaided (empty when it can).
+    std::function<void(const std::string& path, const std::string& not_findable)> announce_control;
     bool parallel = false;
     std::string standin;  // empty: default_standin_path()
     std::string web;      // "[ADDRESS:]PORT" of the live view; empty: none

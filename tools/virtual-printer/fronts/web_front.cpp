@@ -128,7 +128,7 @@ bool parse_web_address(const std::string& text, WebOptions* options, std::string
 struct WebFront::Impl {
     explicit Impl(WebOptions o) : options(std::move(o)), token(random_token()), origin(options.address, 0) {}
 
-    WebOptions options;
+    WebOptions options;  // its control_path under the mutex
     const std::string token;
     WebOrigin origin;
     httplib::Server server;
@@ -209,8 +209,14 @@ void WebFront::Impl::routes() {
         // comes from no page of ours.
         if (req.get_header_value("Origin").empty() || req.get_header_value(kTokenHeader) != token)
             return refuse(res, 403, "refused: changes need the token of this page");
+        std::string control;
+        {
+            std::lock_guard lock(mutex);
+            control = options.control_path;
+        }
+        if (control.empty()) return refuse(res, 503, "the printer is not ready yet");
         std::string report;
-        if (!send_assignments(options.control_path, {req.body}, &report)) return refuse(res, 400, report);
+        if (!send_assignments(control, {req.body}, &report)) return refuse(res, 400, report);
         res.set_content("ok\n", "text/plain; charset=utf-8");
     });
 }
@@ -304,6 +310,11 @@ bool WebFront::start(std::string* error) {
 }
 
 std::string WebFront::url() const { return "http://" + impl_->origin.authority() + "/"; }
+
+void WebFront::control_socket_at(const std::string& path) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->options.control_path = path;
+}
 
 void WebFront::stop() {
     Impl& i = *impl_;

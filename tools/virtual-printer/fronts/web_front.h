@@ -44,6 +44,9 @@ public:
     bool start(std::string* error);
     // "http://127.0.0.1:8631/"; valid after start().
     std::string url() const;
+    // Where the run's control socket is, when it was not known at the start;
+    // until then the page's changes are answered "not ready".
+    void control_socket_at(const std::string& path);
     // Tells the pages that the run has ended, lets them read what is left
     // (a second at most), and stops serving.
     void stop();
