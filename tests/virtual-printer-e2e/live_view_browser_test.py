@@ -6,7 +6,8 @@ program waits before each receipt until the test lets it go. The page must
 show each page as it completes (while the program still runs), the transcript
 line by line, and a click on "drawer open" must make the second receipt's
 drawer query answer open. Requests from another origin, under another host
-name, or without the page's token must change nothing.
+name, or without the page's token must change nothing, and so must a page of
+another site that posts a change as a cross-site form would.
 
     live_view_browser_test.py VIRTUAL_PRINTER RECEIPT ARTEFACT_DIR
 
@@ -14,9 +15,12 @@ Exits 77 (skipped) when chromium, chromedriver or python3-selenium is
 missing, or when no private mount namespace can be made for /dev/ttyS0.
 Leaves ARTEFACT_DIR/live-view.png, a screenshot of the page at the end."""
 
+import functools
+import http.server
 import os
 import re
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -37,7 +41,6 @@ def skip(why):
 
 try:
     from selenium import webdriver
-    from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.by import By
     from selenium.webdriver.support.ui import WebDriverWait
 except ImportError:
@@ -58,6 +61,40 @@ def post(url, body, headers):
             return answer.status
     except urllib.error.HTTPError as refused:
         return refused.code
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def start_chromedriver(port):
+    """chromedriver on 127.0.0.1:port, reached by address: a machine without
+    /etc/hosts (a fresh CI root) has no name localhost, which selenium's own
+    service starter relies on."""
+    process = subprocess.Popen([CHROMEDRIVER, f"--port={port}"], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    deadline = time.monotonic() + 20
+    while time.monotonic() < deadline:
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=1).close()
+            return process
+        except OSError:
+            time.sleep(0.1)
+    process.kill()
+    fail("chromedriver did not start")
+
+
+def serve_other_site(directory):
+    """Another web site, on a port of its own: its pages have another origin."""
+    class Quiet(http.server.SimpleHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=directory))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
 
 
 def main():
@@ -104,7 +141,9 @@ def run(virtual_printer, receipt, artefacts, scratch):
         options.add_argument(argument)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # Chromium refuses to run as root with it
-    driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+    driver_port = free_port()
+    chromedriver = start_chromedriver(driver_port)
+    driver = webdriver.Remote(command_executor=f"http://127.0.0.1:{driver_port}", options=options)
     released = set()
 
     def release(fifo):
@@ -151,16 +190,28 @@ def run(virtual_printer, receipt, artefacts, scratch):
             status = post(api, "drawer=open", headers)
             if status != 403:
                 fail(f"a change with {why} was answered {status}, not 403")
-        # And from a page of another origin in the browser itself:
-        # http://localhost:PORT is not http://127.0.0.1:PORT.
-        other = url.replace("127.0.0.1", "localhost") + "api/set"
-        driver.execute_async_script(
-            "const done = arguments[arguments.length - 1];"
-            "fetch(arguments[0], {method: 'POST', mode: 'no-cors', body: 'drawer=open'})"
-            "  .then(() => done('sent'), () => done('failed'));", other)
+        # And from a page of another site in the browser itself, as a
+        # cross-site form would: the request goes out, the change is refused.
+        site = os.path.join(scratch, "other-site")
+        os.mkdir(site)
+        with open(os.path.join(site, "attack.html"), "w") as f:
+            f.write("<!doctype html><title>waiting</title><script>"
+                    f"fetch('{api}', {{method: 'POST', mode: 'no-cors', body: 'drawer=open'}})"
+                    ".then(() => { document.title = 'sent'; }, () => { document.title = 'failed'; });"
+                    "</script>")
+        other_site = serve_other_site(site)
+        live_view = driver.current_window_handle
+        driver.switch_to.new_window("tab")
+        driver.get(f"http://127.0.0.1:{other_site.server_address[1]}/attack.html")
+        wait.until(lambda d: d.title in ("sent", "failed"))
+        if driver.title != "sent":
+            fail("the page of another site could not send its request at all")
+        driver.close()
+        driver.switch_to.window(live_view)
+        other_site.shutdown()
         time.sleep(0.5)  # a state event would have come by now
         if driver.find_element(By.ID, "drawer-open").get_attribute("aria-pressed") != "false":
-            fail("a request from another origin opened the drawer")
+            fail("a request from another site opened the drawer")
 
         # The click: the state comes back through the events, then the
         # second receipt's drawer query must answer open.
@@ -212,11 +263,16 @@ def run(virtual_printer, receipt, artefacts, scratch):
         return 0
     except Exception:
         driver.save_screenshot(os.path.join(artefacts, "live-view-failed.png"))
-        print("the page said:", driver.get_log("browser"))
+        try:
+            print("the page said:", driver.get_log("browser"))
+        except Exception:  # not every driver keeps the log
+            pass
         print("the printer said:", "".join(stderr_lines))
         raise
     finally:
         driver.quit()
+        chromedriver.terminate()
+        chromedriver.wait(timeout=10)
         for fifo in (first, second):
             if fifo not in released and printer.poll() is None:
                 release(fifo)  # let a failed run end
