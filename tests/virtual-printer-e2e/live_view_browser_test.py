@@ -136,7 +136,9 @@ def run(virtual_printer, receipt, artefacts, scratch):
 
     options = webdriver.ChromeOptions()
     options.binary_location = CHROMIUM
+    # The DevTools connection over a pipe, not a TCP port named "localhost".
     for argument in ("--headless=new", "--window-size=1400,1000", "--disable-gpu", "--disable-dev-shm-usage",
+                     "--remote-debugging-pipe",
                      "--user-data-dir=" + os.path.join(scratch, "profile")):
         options.add_argument(argument)
     if os.geteuid() == 0:
