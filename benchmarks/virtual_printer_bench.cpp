@@ -1,76 +1,145 @@
-// The virtual printer's core decoding a receipt-sized stream, and the
-// renderer drawing that receipt's page into a PNG file.
+// The virtual printer on the library's real output (the sample receipt, 1, 100
+// and 1,000 of them in one stream): decoding alone (the core, its transcript
+// taken as a run takes it), and rendering (decoding, drawing, encoding and
+// writing every picture and the transcript into a folder, as `render` does).
+// Rendering reports, over wall-clock time, receipts and dot rows per second,
+// the same as a multiple of a real printer's 2,000 rows/s (250 mm/s at 8
+// dots/mm), and the process's peak resident memory during the benchmark.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
+#include <malloc.h>
 
+#include <array>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <system_error>
 
-#include "page_renderer.h"
+#include "library_output.h"
+#include "output_directory.h"
 #include "printer_core.h"
+#include "printer_output.h"
 
 namespace {
 
+using quenda::vprinter::CompletedPage;
 using quenda::vprinter::ManualClock;
+using quenda::vprinter::OutputDirectory;
+using quenda::vprinter::PageListener;
 using quenda::vprinter::PrinterCore;
+using quenda::vprinter::PrinterOutput;
 using quenda::vprinter::Settings;
 
-// A styled header, forty item lines, totals, a barcode, a PDF417 and a cut,
-// as the library sends them.
-std::string receipt_stream() {
+constexpr double kRealPrinterRowsPerSecond = 2000.0;
+constexpr size_t kChunk = 65536;  // as `render` reads its input
+
+const std::string& receipt() {
+    static const std::string bytes = quenda_bench::sample_receipt_bytes();
+    return bytes;
+}
+
+std::string receipts(int count) {
     std::string s;
-    s += "\x1B\x57\x00\x12\x1B\x35\x1B\x2D\x00\x1B\x57\x01\x1B\x45";  // expanded, emphasized
-    s += "   MERCADO CENTRAL\n";
-    s += std::string("\x1B\x57\x00\x12\x1B\x35\x1B\x2D\x00\x1B\x57\x00\x1B\x46", 15);
-    for (int i = 1; i <= 40; ++i) {
-        s += "Item " + std::to_string(i) + " ........................... " + std::to_string(i * 3) + ",50\n";
-    }
-    s += std::string("\x1B\x0F\x00", 3) + "Total                                          123,45\n";
-    s += std::string("\x1D\x68\x50\x1D\x77\x03\x1D\x48\x02\x1D\x66\x00\x1D\x6B\x84\x00\x00", 17);
-    s += std::string("\x1D\x6B\x02", 3) + "789012345678" + std::string(1, '\0');
-    const std::string pdf_text = "Receipt 000123 2024-05-01 total 123,45";
-    s += std::string("\x1D\x6B\x80\x02\x02\x02\x00", 7);
-    s += static_cast<char>(pdf_text.size());
-    s += '\0';
-    s += pdf_text;
-    s += "\x1B\x77";  // full cut
+    for (int i = 0; i < count; ++i) s += receipt();
     return s;
 }
 
-void DecodeReceipt(benchmark::State& state) {
-    const std::string stream = receipt_stream();
+// The peak resident memory from now on (Linux: clear_refs 5 resets it),
+// once what earlier benchmarks freed is handed back.
+void reset_peak_memory() {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+double peak_memory_mb() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    long kb = 0;
+    while (status >> key)
+        if (key == "VmHWM:" && status >> kb) break;
+    return static_cast<double>(kb) / 1024.0;
+}
+
+// A picture's height in dots, from its PNG header.
+long png_height(const std::string& file) {
+    std::array<unsigned char, 24> header{};
+    std::ifstream in(file, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(header.data()), header.size())) return 0;
+    return long{header[20]} << 24 | long{header[21]} << 16 | long{header[22]} << 8 | long{header[23]};
+}
+
+class RowCounter : public PageListener {
+public:
+    void page_complete(const CompletedPage& page) override {
+        for (const std::string& f : page.files) rows += png_height(f);
+    }
+    long rows = 0;
+};
+
+void DecodeLibraryOutput(benchmark::State& state) {
+    if (receipt().empty()) return state.SkipWithError("the library did not print the receipt");
+    const std::string stream = receipts(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         ManualClock clock;
         PrinterCore core(Settings{}, clock.source());
-        core.feed(stream);
+        size_t pieces = 0;
+        core.stream_pages([&pieces](quenda::vprinter::PagePiece&&) { ++pieces; });
+        for (size_t at = 0; at < stream.size(); at += kChunk) {
+            core.feed(reinterpret_cast<const uint8_t*>(stream.data()) + at,
+                      std::min(kChunk, stream.size() - at));
+            benchmark::DoNotOptimize(core.take_transcript());
+        }
         core.finish();
-        benchmark::DoNotOptimize(core.pages().data());
+        benchmark::DoNotOptimize(pieces);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(stream.size()));
 }
-BENCHMARK(DecodeReceipt);
+BENCHMARK(DecodeLibraryOutput)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-void RenderReceiptPng(benchmark::State& state) {
-    ManualClock clock;
-    PrinterCore core(Settings{}, clock.source());
-    core.feed(receipt_stream());
-    core.finish();
-    std::error_code error;
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("quenda-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir, error);
-    const std::filesystem::path file = dir / "page.png";
+void RenderLibraryOutput(benchmark::State& state) {
+    if (receipt().empty()) return state.SkipWithError("the library did not print the receipt");
+    const int count = static_cast<int>(state.range(0));
+    const std::string stream = receipts(count);
+    std::string pattern = (std::filesystem::temp_directory_path() / "quenda-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return state.SkipWithError("no temporary folder");
+    const std::filesystem::path dir = pattern;
+    RowCounter counter;
+    reset_peak_memory();
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        std::string message;
-        if (!quenda::vprinter::render_page_png(core.pages().front(), file, nullptr, &message)) {
-            state.SkipWithError(message.c_str());
+        std::string error;
+        std::optional<OutputDirectory> out = OutputDirectory::open(dir, &error);
+        if (!out) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        ManualClock clock;
+        PrinterCore core(Settings{}, clock.source());
+        PrinterOutput output(std::move(*out), &counter);
+        output.attach(core);
+        for (size_t at = 0; at < stream.size(); at += kChunk) {
+            core.feed(reinterpret_cast<const uint8_t*>(stream.data()) + at,
+                      std::min(kChunk, stream.size() - at));
+            output.write_transcript();
+        }
+        core.finish();
+        if (!output.finish(&error)) {
+            state.SkipWithError(error.c_str());
             break;
         }
     }
-    std::filesystem::remove_all(dir, error);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double rows_per_second = static_cast<double>(counter.rows) / seconds;
+    state.counters["receipts/s"] =
+        static_cast<double>(count) * static_cast<double>(state.iterations()) / seconds;
+    state.counters["dot_rows/s"] = rows_per_second;
+    state.counters["x_real_time"] = rows_per_second / kRealPrinterRowsPerSecond;
+    state.counters["peak_MB"] = peak_memory_mb();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
 }
-BENCHMARK(RenderReceiptPng)->Unit(benchmark::kMillisecond);
+BENCHMARK(RenderLibraryOutput)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -22,12 +22,14 @@ export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 
 # The build tools, the library and its tests; the virtual printer (cairo,
 # zint, the barcode readers, a font; cpp-httplib for its live view, which is
-# tested in headless Chromium through selenium). The i386 -dev package of libieee1284
-# conflicts with the amd64 one that provides the header, so only its runtime
-# is installed.
+# tested in headless Chromium through selenium); the Python package's tests
+# (pytest, and a venv that pip installs the package into with Debian's
+# setuptools and wheel). The i386 -dev package of libieee1284 conflicts with
+# the amd64 one that provides the header, so only its runtime is installed.
 native_packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev libieee1284-3-dev
-                 libcairo2-dev libzint-dev zbar-tools zxing-cpp-tools fonts-dejavu-core
-                 libcpp-httplib-dev chromium chromium-driver python3-selenium)
+                 libcairo2-dev libpng-dev libzint-dev zbar-tools zxing-cpp-tools fonts-dejavu-core
+                 libcpp-httplib-dev chromium chromium-driver python3-selenium
+                 python3-pytest python3-setuptools python3-wheel python3-venv)
 i386_packages=(g++-multilib libgtest-dev:i386 libgmock-dev:i386 libieee1284-3:i386)
 # What the configurations run, for a machine without dpkg.
 commands=(cmake make c++ pkg-config)
@@ -105,6 +107,15 @@ check_not_run() {
     echo "$name: $count tests did not run (see above why)"
 }
 
+# pytest's summary line of each Python test that ctest ran, which ctest shows
+# only for a failure.
+pytest_summaries() {
+    local log=$1/Testing/Temporary/LastTest.log
+    [[ -f $log ]] || return 0
+    awk '/^[0-9]+\/[0-9]+ Test: python\./ { name = $3 }
+         name != "" && /^=+ .*( passed| failed| error| skipped).* =+$/ { print "pytest " name ": " $0; name = "" }' "$log"
+}
+
 # configuration name, then cmake options. A configuration that finds no test
 # fails, and a test that hangs is stopped after --timeout seconds instead of
 # holding up the whole run.
@@ -119,6 +130,7 @@ run_configuration() {
             --output-junit "$dir/ctest-junit.xml" </dev/null | tee "$dir/ctest-output.txt" || ok=false
         # Counted even when a test failed.
         check_not_run "$name" "$dir/ctest-output.txt" "$dir/ctest-junit.xml" || ok=false
+        pytest_summaries "$dir"
         if $ok; then
             passed+=("$name")
             return

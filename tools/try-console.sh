@@ -19,7 +19,7 @@ build_dir=${QUENDA_BUILD_DIR:-$source_dir/build-console}
 receipts=${QUENDA_RECEIPTS:-$PWD/receipts}
 web=${QUENDA_WEB:-127.0.0.1:8631}
 
-packages="build-essential cmake pkg-config libieee1284-3-dev libcairo2-dev libzint-dev fonts-dejavu-core libcpp-httplib-dev"
+packages="build-essential cmake pkg-config libieee1284-3-dev libcairo2-dev libpng-dev libzint-dev fonts-dejavu-core libcpp-httplib-dev"
 missing=""
 for package in $packages; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then

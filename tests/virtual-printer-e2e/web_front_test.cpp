@@ -113,7 +113,7 @@ protected:
 TEST_F(WebFrontTest, ServesOnlyThePagesAnnouncedAndItsOwnFiles) {
     std::ofstream(dir_ / "page-001.png") << "first page";
     std::ofstream(dir_ / "page-002.png") << "not announced yet";
-    front_->page_complete(0, "page 1", {"page-001.png"}, std::chrono::system_clock::now());
+    front_->page_complete({false, 1, {dir_ / "page-001.png"}, std::chrono::system_clock::now()});
     auto c = client();
     auto page = c.Get("/out/page-001.png");
     ASSERT_TRUE(page);
@@ -176,10 +176,10 @@ TEST_F(WebFrontTest, ABrowserThatReadsNothingNeverHoldsUpThePrinter) {
             return false;
         });
     });
-    const std::string line(200, 'x');
+    const std::string line = std::string(200, 'x') + "\n";
     PrinterCounters counters;
     for (std::size_t i = 0; i < 50000; ++i) {
-        front_->transcript_line(i, line, 0);
+        front_->transcript_written(line);
         counters.bytes += line.size();
         front_->state("drawer=closed", counters);
     }
@@ -193,7 +193,7 @@ TEST_F(WebFrontTest, ABrowserThatReadsNothingNeverHoldsUpThePrinter) {
 TEST_F(WebFrontTest, APageOpenedLateGetsTheNewestEventsInOrder) {
     constexpr std::size_t kKept = 200000;
     constexpr std::size_t kPublished = kKept + 10;
-    for (std::size_t i = 0; i < kPublished; ++i) front_->transcript_line(i, "x", 0);
+    for (std::size_t i = 0; i < kPublished; ++i) front_->transcript_written("x\n");
     std::string received;
     const std::string last = "\"n\":" + std::to_string(kPublished - 1) + ",";
     auto c = client();

@@ -1,6 +1,9 @@
 // How received bytes become pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "core_test_support.h"
 
 namespace quenda::vprinter {
@@ -161,6 +164,44 @@ TEST(PaperHandling, SettingsAreKept) {
     EXPECT_EQ(core.jobs_ended(), 2);
     core.feed(std::string("\x1B\x2E\x00\x1B\x70\x00", 6));
     EXPECT_EQ(core.paper_handling(), (PaperHandling{150, false, false, 60}));
+}
+
+// A streamed page is the page a core keeps, handed out in pieces as it is
+// printed: nothing of it stays behind, and a long page is not held whole.
+TEST(Layout, StreamedPagesArriveInPiecesThatMakeTheKeptPages) {
+    std::string long_page;
+    for (int i = 0; i < 300; ++i) long_page += "line " + std::to_string(i) + "\n";
+    const std::string cases[] = {
+        "one\n\x1B\x6Dtwo\n\x1B\x77\x1B\x77three",
+        // a document in the middle of a receipt: both pages in progress at once
+        std::string("before\n\x1B\x7E\x31\x00"
+                    "AUTH\r\x1B\x7E\x30"
+                    "after\n\x1B\x6D",
+                    27),
+        long_page + "\x1B\x77" + long_page,
+    };
+    for (const std::string& bytes : cases) {
+        ManualClock clock;
+        PrinterCore core(Settings{}, clock.source());
+        std::vector<Page> assembled;
+        std::vector<Page> open(2);  // by kind: receipt, document
+        size_t largest_piece = 0;
+        core.stream_pages([&](PagePiece&& piece) {
+            Page& page = open[piece.kind == PageKind::document ? 1 : 0];
+            page.kind = piece.kind;
+            page.number = piece.number;
+            largest_piece = std::max(largest_piece, piece.items.size());
+            page.items.insert(page.items.end(), piece.items.begin(), piece.items.end());
+            if (!piece.end) return;
+            page.end = *piece.end;
+            assembled.push_back(std::exchange(page, Page{}));
+        });
+        for (char c : bytes) core.feed(std::string(1, c));
+        core.finish();
+        EXPECT_TRUE(core.pages().empty());
+        EXPECT_EQ(assembled, pages_of(bytes)) << bytes.substr(0, 40);
+        EXPECT_LT(largest_piece, 100u) << bytes.substr(0, 40);
+    }
 }
 
 }  // namespace

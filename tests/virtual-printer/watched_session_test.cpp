@@ -1,5 +1,6 @@
-// The core behind a live view: each page written as it completes, every
-// transcript line tied to the page it went on, the state and the counters.
+// The core behind a live view: each page written as it completes and told
+// after the transcript lines that went onto it, the page in progress, the
+// state and the counters.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,20 +13,25 @@
 
 namespace {
 
+using quenda::vprinter::CompletedPage;
+using quenda::vprinter::OutputDirectory;
 using quenda::vprinter::PrinterCounters;
 using quenda_test::ScratchDirectory;
+using namespace std::string_literals;
 
-// What the session told, in order, as text: "line 3 p0 ...", "page 0 page 1 page-001.png".
+// What the session told, in order, as text: "line text \"AB\"", "page 1 page-001.png".
 class RecordingWatch : public quenda::vprinter::PrinterWatch {
 public:
-    void transcript_line(std::size_t number, const std::string& text, std::size_t page) override {
-        told.push_back("line " + std::to_string(number) + " p" + std::to_string(page) + " " + text);
+    void transcript_written(const std::string& lines) override {
+        std::size_t at = 0;
+        for (std::size_t end; (end = lines.find('\n', at)) != std::string::npos; at = end + 1)
+            told.push_back("line " + lines.substr(at, end - at));
     }
-    void page_complete(std::size_t page, const std::string& title, const std::vector<std::string>& files,
-                       std::chrono::system_clock::time_point) override {
-        std::string entry = "page " + std::to_string(page) + " " + title;
-        for (const auto& f : files) entry += " " + f;
+    void page_complete(const CompletedPage& page) override {
+        std::string entry = std::string(page.document ? "document " : "page ") + std::to_string(page.number);
+        for (const auto& f : page.files) entry += " " + std::filesystem::path(f).filename().string();
         told.push_back(entry);
+        EXPECT_TRUE(std::filesystem::exists(page.files.at(0))) << entry << ": told before it was written";
     }
     void page_in_progress(const std::vector<std::string>& lines) override { in_progress = lines; }
     void state(const std::string& s, const PrinterCounters& c) override {
@@ -39,23 +45,28 @@ public:
     PrinterCounters counters;
 };
 
+std::unique_ptr<quenda::vprinter::PrinterSession> watched(const std::string& dir, RecordingWatch& watch) {
+    std::string error;
+    std::optional<OutputDirectory> out = OutputDirectory::open(dir, &error);
+    EXPECT_TRUE(out) << error;
+    return quenda::vprinter::make_watched_core_session(std::move(*out), watch);
+}
+
 // Two receipts cut, a third in progress; a status request between them.
-using namespace std::string_literals;
 const std::string kJob = "AB\n\x1b\x6d"s + "CD\n\x05\x00\x1b\x77"s + "EF\nG"s;
 
 const std::vector<std::string> kTold = {
-    "line 0 p0 text \"AB\"",      "line 1 p0 0A  line feed",    "line 2 p0 1B 6D  partial cut",
-    "page 0 page 1 page-001.png", "line 3 p1 text \"CD\"",      "line 4 p1 0A  line feed",
-    "line 5 p1 1B 77  full cut",  "page 1 page 2 page-002.png", "line 6 p2 text \"EF\"",
-    "line 7 p2 0A  line feed",
+    "line text \"AB\"", "line 0A  line feed", "line 1B 6D  partial cut", "page 1 page-001.png",
+    "line text \"CD\"", "line 0A  line feed", "line 1B 77  full cut",    "page 2 page-002.png",
+    "line text \"EF\"", "line 0A  line feed",
 };
 
 // However the bytes are split into reads, the same is told in the same order.
-TEST(WatchedSession, EveryLineIsToldWithThePageItWentOnHoweverTheBytesWereSplit) {
+TEST(WatchedSession, EveryLineIsToldBeforeThePageItWentOnHoweverTheBytesWereSplit) {
     for (std::size_t piece : {kJob.size(), std::size_t{1}, std::size_t{3}}) {
         ScratchDirectory dir;
         RecordingWatch watch;
-        auto session = quenda::vprinter::make_watched_core_session(watch, dir.path());
+        auto session = watched(dir.path(), watch);
         std::size_t replies = 0;
         for (std::size_t at = 0; at < kJob.size(); at += piece) {
             const std::string chunk = kJob.substr(at, piece);
@@ -65,36 +76,30 @@ TEST(WatchedSession, EveryLineIsToldWithThePageItWentOnHoweverTheBytesWereSplit)
         EXPECT_EQ(watch.told, kTold) << "pieces of " << piece;
         EXPECT_EQ(replies, 1u);
         EXPECT_EQ(watch.in_progress, (std::vector<std::string>{"EF", "G"})) << "pieces of " << piece;
-        // Written as they completed, before the end.
-        EXPECT_TRUE(std::filesystem::exists(dir / "page-001.png"));
-        EXPECT_TRUE(std::filesystem::exists(dir / "page-002.png"));
         EXPECT_FALSE(std::filesystem::exists(dir / "page-003.png"));
         EXPECT_EQ(watch.counters, (PrinterCounters{kJob.size(), 8, 2, 1})) << "pieces of " << piece;
     }
 }
 
-TEST(WatchedSession, TheEndCompletesThePageInProgressAndWritesTheTranscript) {
+TEST(WatchedSession, TheEndCompletesThePageInProgress) {
     ScratchDirectory dir;
     RecordingWatch watch;
-    auto session = quenda::vprinter::make_watched_core_session(watch, dir.path() + "/new");
+    auto session = watched(dir.path(), watch);
     session->receive(reinterpret_cast<const std::uint8_t*>(kJob.data()), kJob.size());
     std::string error;
-    ASSERT_TRUE(session->finish_and_render(dir.path() + "/new", &error)) << error;
-    EXPECT_EQ(watch.told.back(), "page 2 page 3 page-003.png");
-    EXPECT_EQ(watch.told[watch.told.size() - 2], "line 8 p2 text \"G\"");
+    ASSERT_TRUE(session->finish_and_render(dir.path(), &error)) << error;
+    ASSERT_GE(watch.told.size(), 2u);
+    EXPECT_EQ(watch.told.back(), "page 3 page-003.png");
+    EXPECT_EQ(watch.told[watch.told.size() - 2], "line text \"G\"");
     EXPECT_TRUE(watch.in_progress.empty());
-    EXPECT_TRUE(std::filesystem::exists(dir / "new/page-003.png"));
-    std::ifstream transcript(dir / "new/transcript.txt");
-    std::string line;
-    int lines = 0;
-    while (std::getline(transcript, line)) ++lines;
-    EXPECT_EQ(lines, 9);
+    EXPECT_EQ(watch.counters.pages, 3u);
+    EXPECT_EQ(watch.counters.commands, 9u);
 }
 
 TEST(WatchedSession, AChangeOfStateIsToldAtOnce) {
     ScratchDirectory dir;
     RecordingWatch watch;
-    auto session = quenda::vprinter::make_watched_core_session(watch, dir.path());
+    auto session = watched(dir.path(), watch);
     EXPECT_NE(watch.settings.find("drawer=closed"), std::string::npos) << watch.settings;
     std::string error;
     ASSERT_TRUE(session->apply("drawer=open", &error)) << error;

@@ -1,19 +1,21 @@
-// The printer behind a run: the headless core, drawn by the renderer when the
-// program has ended; or, watched live, each page drawn as it completes and
-// told to the watch with the transcript, the page in progress and the state.
+// The printer behind a run: the headless core, its pages drawn and written
+// by the renderer as they are printed; watched live, also its page in
+// progress, its state and its counters told as they change.
 #pragma once
 
-#include <filesystem>
 #include <memory>
 
+#include "output_directory.h"
+#include "page_listener.h"
 #include "printer_watch.h"
 #include "run_front.h"
 
 namespace quenda::vprinter {
 
-std::unique_ptr<PrinterSession> make_core_session();
-// Writes each page into out_dir as it completes and tells `watch` (which
-// outlives the session) about it.
-std::unique_ptr<PrinterSession> make_watched_core_session(PrinterWatch& watch, std::filesystem::path out_dir);
+// Writes into out (finish_and_render's folder argument is the one out was
+// opened on); tells listener, when not null, of each page as it is written.
+std::unique_ptr<PrinterSession> make_core_session(OutputDirectory out, PageListener* listener = nullptr);
+// The same, telling watch (which outlives the session) all it shows.
+std::unique_ptr<PrinterSession> make_watched_core_session(OutputDirectory out, PrinterWatch& watch);
 
 }  // namespace quenda::vprinter

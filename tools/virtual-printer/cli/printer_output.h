@@ -1,21 +1,63 @@
-// What a finished printer leaves behind: its pages as PNG files and its
-// transcript, in one folder.
+// What the printer leaves behind, written as it prints: each page's pictures
+// and the transcript lines up to its end as soon as the page is complete (a
+// cut, a document taken out, the end of the input; a long page picture by
+// picture), keeping nothing of a finished page; the transcript in
+// transcript.txt. Every file goes through OutputDirectory.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "output_directory.h"
+#include "page_listener.h"
 
 namespace quenda::vprinter {
 
 class PrinterCore;
+struct PagePiece;
 
-// Writes the lines to dir/transcript.txt, one per line.
-bool write_transcript_file(const std::vector<std::string>& lines, const std::filesystem::path& dir,
-                           std::string* error);
+class PrinterOutput {
+public:
+    // Writes into dir (transcript.txt is created at once); tells listener,
+    // when not null, of each page written.
+    explicit PrinterOutput(OutputDirectory dir, PageListener* listener = nullptr);
+    ~PrinterOutput();
+    PrinterOutput(const PrinterOutput&) = delete;
+    PrinterOutput& operator=(const PrinterOutput&) = delete;
 
-// Writes the core's pages and its transcript (transcript.txt) into dir,
-// creating dir when needed. Call after core.finish().
+    // From now on the core's pages come here as they are printed; the core
+    // outlives this object's use of it.
+    void attach(PrinterCore& core);
+    // Writes the transcript lines the core has written so far (done at each
+    // page's end anyway; call it as often as is cheap to keep memory low).
+    void write_transcript();
+    // After core.finish(): writes what is left. False with the first failure
+    // met on the way (pages go on being written after one failed).
+    bool finish(std::string* error);
+
+    int pages_written() const { return pages_; }
+    size_t transcript_lines_written() const { return transcript_lines_; }
+
+private:
+    void take_piece(PagePiece&& piece);
+    void failed(const std::string& why);
+
+    struct Renderer;
+    OutputDirectory dir_;
+    PageListener* listener_;
+    PrinterCore* core_ = nullptr;
+    std::unique_ptr<Renderer> renderer_;
+    std::FILE* transcript_ = nullptr;
+    std::string error_;  // the first failure
+    int pages_ = 0;
+    size_t transcript_lines_ = 0;
+};
+
+// For a finished core that kept its pages (no attach()): writes them and its
+// transcript into dir, opened as OutputDirectory::open opens it.
 bool write_output(const PrinterCore& core, const std::filesystem::path& dir, std::string* error);
 
 }  // namespace quenda::vprinter

@@ -1,7 +1,9 @@
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "earlier_output.h"
+#include "output_directory.h"
 #include "printer_core.h"
 #include "printer_output.h"
 #include "render_command.h"
@@ -35,27 +37,39 @@ int render_command(std::span<char* const> args) {
         std::perror(input.c_str());
         return 1;
     }
+    std::string error;
+    std::optional<OutputDirectory> out = OutputDirectory::open(out_dir, &error);
+    if (!out) {
+        std::fprintf(stderr, "render: %s\n", error.c_str());
+        if (in != stdin) std::fclose(in);
+        return 1;
+    }
+    if (!remove_earlier_output(out_dir, &error))
+        std::fprintf(stderr, "render: %s; the new pages join what is there\n", error.c_str());
     ManualClock clock;  // offline: nothing waits for the paper to move
     PrinterCore core(settings, clock.source());
-    unsigned char buffer[4096];
+    PrinterOutput output(std::move(*out));
+    output.attach(core);
+    unsigned char buffer[65536];
     size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) core.feed(buffer, got);
+    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+        core.feed(buffer, got);
+        output.write_transcript();
+    }
     const bool read_failed = std::ferror(in);
     if (in != stdin) std::fclose(in);
+    core.finish();
+    const bool written = output.finish(&error);
     if (read_failed) {
         std::fprintf(stderr, "render: read error\n");
         return 1;
     }
-    core.finish();
-    std::string error;
-    if (!remove_earlier_output(out_dir, &error))
-        std::fprintf(stderr, "render: %s; the new pages join what is there\n", error.c_str());
-    if (!write_output(core, out_dir, &error)) {
+    if (!written) {
         std::fprintf(stderr, "render: %s\n", error.c_str());
         return 1;
     }
-    std::printf("%zu page(s), %zu transcript line(s) in %s\n", core.pages().size(), core.transcript().size(),
-                out_dir.c_str());
+    std::printf("%d page(s), %zu transcript line(s) in %s\n", output.pages_written(),
+                output.transcript_lines_written(), out_dir.c_str());
     return 0;
 }
 

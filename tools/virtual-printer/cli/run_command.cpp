@@ -1,11 +1,13 @@
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "control_channel.h"
 #include "core_session.h"
 #include "earlier_output.h"
+#include "output_directory.h"
 #include "run_command.h"
 #include "run_front.h"
 #include "web_front.h"
@@ -39,6 +41,13 @@ int run_command(std::span<char* const> raw) {
         std::fprintf(stderr, "quenda-virtual-printer run: %s\n%s", error.c_str(), kRunUsage);
         return 2;
     }
+    // The folder is checked before the program starts: pages are written as
+    // they are printed.
+    std::optional<OutputDirectory> out = OutputDirectory::open(options.out_dir, &error);
+    if (!out) {
+        std::fprintf(stderr, "quenda-virtual-printer run: %s\n", error.c_str());
+        return 1;
+    }
     // A run's folder holds that run's pages only, not those of a longer earlier one.
     if (!remove_earlier_output(options.out_dir, &error))
         std::fprintf(stderr, "quenda-virtual-printer run: %s; the new pages join what is there\n",
@@ -58,7 +67,8 @@ int run_command(std::span<char* const> raw) {
         }
         if (web) web->control_socket_at(path);
     };
-    auto printer = web ? make_watched_core_session(*web, options.out_dir) : make_core_session();
+    auto printer =
+        web ? make_watched_core_session(std::move(*out), *web) : make_core_session(std::move(*out));
     int status = run_on_virtual_printer(options, *printer, &error);
     if (web) web->stop();  // after the last pages, which the page still shows
     if (status < 0) {

@@ -11,18 +11,24 @@ int PageLayout::push_line() {
     return 1;
 }
 
-int PageLayout::add_letter(char32_t letter, const TextStyle& style) {
+int PageLayout::add_letters(std::span<const uint8_t> bytes, CodePage code_page, const TextStyle& style) {
+    if (bytes.empty()) return 0;
     after_carriage_return_ = false;
     const int width = style.letter_width();
     int pushed = 0;
-    if (x_ + width > kPaperWidthDots) pushed = push_line();
-    auto* last = line_.runs.empty() ? nullptr : std::get_if<TextRun>(&line_.runs.back());
-    if (last && last->style == style) {
-        last->letters.push_back(letter);
-    } else {
-        line_.runs.emplace_back(TextRun{x_, style, std::u32string(1, letter)});
+    for (size_t i = 0; i < bytes.size();) {
+        if (x_ + width > kPaperWidthDots) pushed += push_line();
+        const size_t fit = std::min(bytes.size() - i, static_cast<size_t>((kPaperWidthDots - x_) / width));
+        auto* last = line_.runs.empty() ? nullptr : std::get_if<TextRun>(&line_.runs.back());
+        if (!last || last->style != style)
+            last = &std::get<TextRun>(line_.runs.emplace_back(TextRun{x_, style, {}}));
+        for (size_t k = 0; k < fit; ++k) {
+            const uint8_t b = bytes[i + k];
+            last->letters.push_back(b < 0x80 ? b : decode_byte(code_page, b));  // ASCII in every code page
+        }
+        x_ += static_cast<int>(fit) * width;
+        i += fit;
     }
-    x_ += width;
     return pushed;
 }
 
@@ -59,17 +65,22 @@ int PageLayout::carriage_return() {
     return push_line();
 }
 
-std::optional<Page> PageLayout::end_page(PageEnd end) {
+std::optional<PagePiece> PageLayout::take_piece() {
+    if (items_.empty()) return std::nullopt;
+    page_begun_ = true;
+    PagePiece piece{kind_, pages_made_ + 1, std::move(items_), std::nullopt};
+    items_.clear();
+    return piece;
+}
+
+std::optional<PagePiece> PageLayout::end_page(PageEnd end) {
     after_carriage_return_ = false;
     if (!line_empty()) push_line();
-    if (items_.empty()) return std::nullopt;
-    Page page;
-    page.kind = kind_;
-    page.number = ++pages_made_;
-    page.end = end;
-    page.items = std::move(items_);
+    if (items_.empty() && !page_begun_) return std::nullopt;
+    page_begun_ = false;
+    PagePiece piece{kind_, ++pages_made_, std::move(items_), end};
     items_.clear();
-    return page;
+    return piece;
 }
 
 std::vector<PageItem> PageLayout::items_so_far() const {

@@ -3,7 +3,11 @@
 // prints the line, a barcode takes its own place below.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
+
+#include "code_pages.h"
 
 #include "page_model.h"
 
@@ -14,7 +18,9 @@ public:
     explicit PageLayout(PageKind kind) : kind_(kind) {}
 
     // Each returns the number of lines it pushed onto the page.
-    int add_letter(char32_t letter, const TextStyle& style);
+    // The letters of these bytes (through the code page), left to right; a
+    // letter that does not fit starts a new line.
+    int add_letters(std::span<const uint8_t> bytes, CodePage code_page, const TextStyle& style);
     int add_graphic(const std::vector<uint16_t>& columns);
     int add_barcode(const Barcode& barcode);
     // A line feed prints the line (a blank one when it is empty), except
@@ -23,9 +29,16 @@ public:
     // A carriage return prints the line when it holds anything.
     int carriage_return();
 
-    // Closes the page when anything is on it (a line still open included).
-    std::optional<Page> end_page(PageEnd end);
-    // What is on the page so far, the open line included, without closing it.
+    // Items pushed onto the page since its last piece (the open line not counted).
+    size_t items_waiting() const { return items_.size(); }
+    // Hands out the items pushed since the last piece, the page going on;
+    // nothing when there are none.
+    std::optional<PagePiece> take_piece();
+    // Closes the page and hands out its last piece (with the line still open)
+    // when anything was on the page.
+    std::optional<PagePiece> end_page(PageEnd end);
+    // What is on the page since its last piece, the open line included,
+    // without taking it.
     std::vector<PageItem> items_so_far() const;
 
 private:
@@ -34,6 +47,7 @@ private:
 
     PageKind kind_;
     int pages_made_ = 0;
+    bool page_begun_ = false;  // a piece of the page in progress was handed out
     std::vector<PageItem> items_;
     TextLine line_;
     int x_ = 0;

@@ -9,6 +9,12 @@
 #include "transcript.h"
 
 namespace quenda::vprinter {
+namespace {
+
+// Items a streamed page holds before they are handed out as a piece.
+constexpr size_t kItemsPerPiece = 64;
+
+}  // namespace
 
 struct PrinterCore::Impl {
     Impl(Settings s, TimeSource c) : settings(std::move(s)), clock(std::move(c)) {}
@@ -24,11 +30,11 @@ struct PrinterCore::Impl {
     PageLayout receipt{PageKind::receipt};
     PageLayout document{PageKind::document};
     std::vector<Page> pages;
+    PageSink page_sink;  // set: pages are handed out, not kept
     std::vector<uint8_t> replies;
     unsigned document_polls = 0;
     std::chrono::nanoseconds busy_until{0};
     int jobs_ended = 0;
-    std::function<void(const Page&)> page_complete;
 
     PageLayout& layout() { return mode == ReportingMode::document ? document : receipt; }
 
@@ -63,10 +69,18 @@ struct PrinterCore::Impl {
     }
 
     void close_page(PageLayout& l, PageEnd end) {
-        auto page = l.end_page(end);
-        if (!page) return;
-        pages.push_back(std::move(*page));
-        if (page_complete) page_complete(pages.back());
+        std::optional<PagePiece> piece = l.end_page(end);
+        if (!piece) return;
+        if (page_sink)
+            page_sink(std::move(*piece));
+        else
+            pages.push_back(Page{piece->kind, piece->number, end, std::move(piece->items)});
+    }
+
+    // A streamed page in progress hands out what it holds now and then.
+    void hand_out_piece() {
+        if (!page_sink || layout().items_waiting() < kItemsPerPiece) return;
+        if (std::optional<PagePiece> piece = layout().take_piece()) page_sink(std::move(*piece));
     }
 
     void print_barcode(Barcode b) {
@@ -92,10 +106,7 @@ void PrinterCore::Impl::apply(const Command& c) {
     const size_t n = c.payload_size();
     const uint8_t v = n > 0 ? p[0] : 0;
     switch (c.id) {
-        case CommandId::text:
-            for (uint8_t b : c.bytes)
-                add_lines(layout().add_letter(decode_byte(settings.code_page, b), style));
-            break;
+        case CommandId::text: add_lines(layout().add_letters(c.bytes, settings.code_page, style)); break;
         case CommandId::line_feed: add_lines(layout().line_feed()); break;
         case CommandId::carriage_return: add_lines(layout().carriage_return()); break;
         case CommandId::end_of_job: ++jobs_ended; break;
@@ -163,7 +174,10 @@ PrinterCore::PrinterCore(Settings settings, TimeSource clock)
 PrinterCore::~PrinterCore() = default;
 
 void PrinterCore::feed(const uint8_t* bytes, size_t count) {
-    impl_->decoder.feed(bytes, count, [this](const Command& c) { impl_->apply(c); });
+    impl_->decoder.feed(bytes, count, [this](const Command& c) {
+        impl_->apply(c);
+        impl_->hand_out_piece();
+    });
 }
 
 std::vector<uint8_t> PrinterCore::take_serial_replies() {
@@ -204,14 +218,13 @@ void PrinterCore::finish() {
 }
 
 const std::vector<Page>& PrinterCore::pages() const { return impl_->pages; }
-void PrinterCore::on_page_complete(std::function<void(const Page&)> hook) {
-    impl_->page_complete = std::move(hook);
-}
 std::vector<PageItem> PrinterCore::page_in_progress() const {
     const Impl& i = *impl_;
     return (i.mode == ReportingMode::document ? i.document : i.receipt).items_so_far();
 }
 const std::vector<std::string>& PrinterCore::transcript() const { return impl_->transcript.lines(); }
+void PrinterCore::stream_pages(PageSink sink) { impl_->page_sink = std::move(sink); }
+std::string PrinterCore::take_transcript() { return impl_->transcript.take_text(); }
 ReportingMode PrinterCore::mode() const { return impl_->mode; }
 bool PrinterCore::document_present() const { return impl_->document_present(); }
 const TextStyle& PrinterCore::text_style() const { return impl_->style; }

@@ -70,14 +70,22 @@ public:
 
     // Pages completed so far (cut, document taken out, or finish()).
     const std::vector<Page>& pages() const;
-    // Called with each page as it is completed, from inside feed() or
-    // finish(), after it joined pages().
-    void on_page_complete(std::function<void(const Page&)> hook);
-    // What is on the page (or document) being printed now.
+    // What is on the page (or document) being printed now; when streaming,
+    // only what was printed since its last piece was handed out.
     std::vector<PageItem> page_in_progress() const;
     // One line per command decoded. A run of text, or of unknown bytes, is
     // one line, written when the run ends (the next command, or finish()).
     const std::vector<std::string>& transcript() const;
+
+    // From now on every page goes to sink as it is printed instead of being
+    // kept: in pieces of a few dozen lines, the last as soon as the page ends
+    // (so a page of any length costs a few dozen lines of memory). pages()
+    // then stays empty. The sink may call take_transcript().
+    using PageSink = std::function<void(PagePiece&&)>;
+    void stream_pages(PageSink sink);
+    // The transcript lines written since the last call, each ending in a
+    // newline, handed out once: transcript() no longer holds them.
+    std::string take_transcript();
 
     ReportingMode mode() const;
     bool document_present() const;

@@ -1,13 +1,19 @@
 #include "transcript.h"
 
-#include <cstdio>
-
 #include "code_pages.h"
 
 namespace quenda::vprinter {
 namespace {
 
 constexpr size_t kMaxHexShown = 24;
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// Two upper-case hex digits, without a format call for every byte.
+void append_hex(std::string& out, uint8_t b) {
+    out += kHexDigits[b >> 4];
+    out += kHexDigits[b & 0x0F];
+}
 
 std::string quote_bytes(const uint8_t* bytes, size_t count) {
     std::string out = "\"";
@@ -19,19 +25,9 @@ std::string quote_bytes(const uint8_t* bytes, size_t count) {
         } else if (b >= 0x20 && b <= 0x7E) {
             out += static_cast<char>(b);
         } else {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\x%02X", b);
-            out += esc;
+            out += "\\x";
+            append_hex(out, b);
         }
-    }
-    return out + "\"";
-}
-
-std::string quote_letters(const std::u32string& letters) {
-    std::string out = "\"";
-    for (char32_t c : letters) {
-        if (c == U'"' || c == U'\\') out += '\\';
-        out += to_utf8(std::u32string_view(&c, 1));
     }
     return out + "\"";
 }
@@ -40,23 +36,34 @@ std::string on_off(uint8_t n) { return n != 0 ? "on" : "off"; }
 
 }  // namespace
 
+void append_hex_bytes(std::string& out, const uint8_t* bytes, size_t count) {
+    if (count == 0) return;
+    const size_t start = out.size();
+    out.resize(start + 3 * count - 1);
+    char* at = out.data() + start;
+    for (size_t i = 0; i < count; ++i) {
+        if (i) *at++ = ' ';
+        *at++ = kHexDigits[bytes[i] >> 4];
+        *at++ = kHexDigits[bytes[i] & 0x0F];
+    }
+}
+
 std::string hex_bytes(const uint8_t* bytes, size_t count) {
     std::string out;
-    for (size_t i = 0; i < count; ++i) {
-        char h[4];
-        std::snprintf(h, sizeof h, "%02X", bytes[i]);
-        if (i) out += ' ';
-        out += h;
-    }
+    append_hex_bytes(out, bytes, count);
     return out;
 }
 
-std::string describe_command(const Command& c) {
+void describe_command(const Command& c, std::string& out) {
     const uint8_t* p = c.payload();
     const size_t n = c.payload_size();
-    const std::string prefix = hex_bytes(c.bytes.data(), c.prefix_length());
-    const std::string all = hex_bytes(c.bytes.data(), c.bytes.size());
-    auto line = [&](const std::string& what) { return all + "  " + what; };
+    auto prefix = [&] { return hex_bytes(c.bytes.data(), c.prefix_length()); };
+    auto all = [&] { append_hex_bytes(out, c.bytes.data(), c.bytes.size()); };
+    auto line = [&](std::string_view what) {
+        all();
+        out += "  ";
+        out += what;
+    };
     const uint8_t v = n > 0 ? p[0] : 0;
 
     switch (c.id) {
@@ -100,46 +107,67 @@ std::string describe_command(const Command& c) {
             const size_t columns = (n - 2) / 2;
             std::string cols;
             for (size_t i = 0; i < columns; ++i) {
-                char h[6];
-                std::snprintf(h, sizeof h, " %02X%02X", p[2 + 2 * i], p[3 + 2 * i]);
-                cols += h;
+                cols += ' ';
+                append_hex(cols, p[2 + 2 * i]);
+                append_hex(cols, p[3 + 2 * i]);
             }
-            return hex_bytes(c.bytes.data(), c.prefix_length() + 2) + "  graphic " + std::to_string(columns) +
+            out += hex_bytes(c.bytes.data(), c.prefix_length() + 2) + "  graphic " + std::to_string(columns) +
                    " columns:" + cols;
+            return;
         }
         case CommandId::barcode_terminated:
-            return prefix + " " + quote_bytes(p, n - 1) + " 00  " + symbology_name(*c.entry->symbology);
+            out += prefix() + " " + quote_bytes(p, n - 1) + " 00  " + symbology_name(*c.entry->symbology);
+            return;
         case CommandId::barcode_counted:
-            return prefix + " " + hex_bytes(p, 1) + " " + quote_bytes(p + 1, n - 1) + "  " +
+            out += prefix() + " " + hex_bytes(p, 1) + " " + quote_bytes(p + 1, n - 1) + "  " +
                    symbology_name(*c.entry->symbology);
+            return;
         case CommandId::pdf417:
-            return prefix + " " + hex_bytes(p, 6) + " " + quote_bytes(p + 6, n - 6) + "  PDF417 ecc " +
+            out += prefix() + " " + hex_bytes(p, 6) + " " + quote_bytes(p + 6, n - 6) + "  PDF417 ecc " +
                    std::to_string(p[0]) + ", height " + std::to_string(p[1]) + ", width " +
                    std::to_string(p[2]) + ", columns " + std::to_string(p[3]);
+            return;
         case CommandId::overlong:
-            return prefix + " ... (" + std::to_string(n) + " bytes)  " + symbology_name(*c.entry->symbology) +
-                   " data too long, dropped";
+            out += prefix() + " ... (" + std::to_string(n) + " bytes)  " +
+                   symbology_name(*c.entry->symbology) + " data too long, dropped";
+            return;
         case CommandId::incomplete: {
             const size_t shown = std::min(c.bytes.size(), kMaxHexShown);
             std::string s = hex_bytes(c.bytes.data(), shown);
             if (shown < c.bytes.size()) s += " ... (" + std::to_string(c.bytes.size()) + " bytes)";
-            return s + "  incomplete command at end of input";
+            out += s + "  incomplete command at end of input";
+            return;
         }
         case CommandId::text:
         case CommandId::unknown: break;
     }
-    return "unknown " + all;
+    out += "unknown ";
+    all();
 }
+
+void Transcript::end_line() { text_ += '\n'; }
 
 void Transcript::flush() {
     switch (held_) {
         case Held::nothing: break;
-        case Held::text: lines_.push_back("text " + quote_letters(text_)); break;
-        case Held::unknown: lines_.push_back("unknown " + hex_bytes(unknown_.data(), unknown_.size())); break;
-        case Held::document_mode_on: lines_.push_back("1B 7E 31  document mode on"); break;
+        case Held::text:
+            text_ += "text \"";
+            text_ += held_letters_;
+            text_ += '"';
+            end_line();
+            break;
+        case Held::unknown:
+            text_ += "unknown ";
+            append_hex_bytes(text_, unknown_.data(), unknown_.size());
+            end_line();
+            break;
+        case Held::document_mode_on:
+            text_ += "1B 7E 31  document mode on";
+            end_line();
+            break;
     }
     held_ = Held::nothing;
-    text_.clear();
+    held_letters_.clear();
     unknown_.clear();
 }
 
@@ -147,7 +175,24 @@ void Transcript::add(const Command& c, CodePage code_page) {
     if (c.id == CommandId::text) {
         if (held_ != Held::text) flush();
         held_ = Held::text;
-        for (uint8_t b : c.bytes) text_.push_back(decode_byte(code_page, b));
+        // Quoted as it comes: a quote or backslash gets a backslash. Below
+        // 80 every code page is ASCII (copied a stretch at a time), and no
+        // letter above it is ASCII.
+        const uint8_t* b = c.bytes.data();
+        const uint8_t* const end = b + c.bytes.size();
+        while (b < end) {
+            const uint8_t* plain = b;
+            while (plain < end && *plain < 0x80 && *plain != '"' && *plain != '\\') ++plain;
+            held_letters_.append(reinterpret_cast<const char*>(b), static_cast<size_t>(plain - b));
+            if (plain == end) break;
+            if (*plain >= 0x80) {
+                append_utf8(held_letters_, decode_byte(code_page, *plain));
+            } else {
+                held_letters_ += '\\';
+                held_letters_ += static_cast<char>(*plain);
+            }
+            b = plain + 1;
+        }
         return;
     }
     const bool lone_unknown =
@@ -160,7 +205,8 @@ void Transcript::add(const Command& c, CodePage code_page) {
     }
     if (c.id == CommandId::document_print_zero && held_ == Held::document_mode_on) {
         held_ = Held::nothing;
-        lines_.push_back("1B 7E 31 00  document mode on, printing on the document");
+        text_ += "1B 7E 31 00  document mode on, printing on the document";
+        end_line();
         return;
     }
     flush();
@@ -168,12 +214,27 @@ void Transcript::add(const Command& c, CodePage code_page) {
         held_ = Held::document_mode_on;
         return;
     }
-    lines_.push_back(describe_command(c));
+    describe_command(c, text_);
+    end_line();
 }
 
 void Transcript::add_status_request(uint8_t reply) {
     flush();
-    lines_.push_back("05 00  status request, reply " + hex_bytes(&reply, 1));
+    text_ += "05 00  status request, reply ";
+    append_hex(text_, reply);
+    end_line();
+}
+
+const std::vector<std::string>& Transcript::lines() const {
+    for (size_t end; (end = text_.find('\n', split_up_to_)) != std::string::npos; split_up_to_ = end + 1)
+        lines_.emplace_back(text_, split_up_to_, end - split_up_to_);
+    return lines_;
+}
+
+std::string Transcript::take_text() {
+    lines_.clear();
+    split_up_to_ = 0;
+    return std::exchange(text_, {});
 }
 
 }  // namespace quenda::vprinter

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "code_pages.h"
@@ -12,11 +13,13 @@
 
 namespace quenda::vprinter {
 
-// The line for one command that stands alone (not text, not unknown bytes).
-std::string describe_command(const Command& command);
+// Appends the line (without its newline) for one command that stands alone
+// (not text, not unknown bytes).
+void describe_command(const Command& command, std::string& out);
 
 // Bytes in hex, separated by spaces: "1B 57 01".
 std::string hex_bytes(const uint8_t* bytes, size_t count);
+void append_hex_bytes(std::string& out, const uint8_t* bytes, size_t count);
 
 class Transcript {
 public:
@@ -28,14 +31,22 @@ public:
     void add_status_request(uint8_t reply);
     // Writes out whatever is held.
     void flush();
-    const std::vector<std::string>& lines() const { return lines_; }
+    // The lines written and not yet taken, one an entry.
+    const std::vector<std::string>& lines() const;
+    // The lines written since the last call, each ending in a newline;
+    // lines() then holds none of them.
+    std::string take_text();
 
 private:
     enum class Held { nothing, text, unknown, document_mode_on };
+    void end_line();
+
     Held held_ = Held::nothing;
-    std::u32string text_;
+    std::string held_letters_;  // a text run, quoted, in UTF-8
     std::vector<uint8_t> unknown_;
-    std::vector<std::string> lines_;
+    std::string text_;                        // the lines, each ending in a newline: no allocation a line
+    mutable std::vector<std::string> lines_;  // text_ split, up to split_up_to_
+    mutable size_t split_up_to_ = 0;
 };
 
 }  // namespace quenda::vprinter

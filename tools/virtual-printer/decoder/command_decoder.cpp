@@ -1,6 +1,7 @@
 #include "command_decoder.h"
 
-#include <algorithm>
+#include <array>
+#include <iterator>
 
 namespace quenda::vprinter {
 namespace {
@@ -8,91 +9,130 @@ namespace {
 constexpr uint8_t ESC = 0x1B;
 constexpr uint8_t GS = 0x1D;
 
-bool is_text_byte(uint8_t b) { return (b >= 0x20 && b <= 0x7E) || b >= 0x80; }
+constexpr bool is_text_byte(uint8_t b) { return (b >= 0x20 && b <= 0x7E) || b >= 0x80; }
 
-std::vector<CommandEntry> build_table() {
-    using P = Payload;
-    using C = CommandId;
-    std::vector<CommandEntry> t = {
-        {{0x0A}, 1, P::none, C::line_feed, {}},
-        {{0x0D}, 1, P::none, C::carriage_return, {}},
-        {{0x03}, 1, P::none, C::end_of_job, {}},
-        {{0x12}, 1, P::none, C::normal_letters, {}},
-        {{0x05, 0x00}, 2, P::none, C::status_request, {}},
-        {{ESC, 0x57}, 2, P::one_byte, C::expanded, {}},
-        {{ESC, 0x0F}, 2, P::one_byte, C::condensed, {}},
-        {{ESC, 0x34}, 2, P::none, C::italic_on, {}},
-        {{ESC, 0x35}, 2, P::none, C::italic_off, {}},
-        {{ESC, 0x2D}, 2, P::one_byte, C::underline, {}},
-        {{ESC, 0x45}, 2, P::none, C::emphasized_on, {}},
-        {{ESC, 0x46}, 2, P::none, C::emphasized_off, {}},
-        {{ESC, 0x6D}, 2, P::none, C::partial_cut, {}},
-        {{ESC, 0x77}, 2, P::none, C::full_cut, {}},
-        {{ESC, 0x43}, 2, P::one_byte, C::lines_per_slip, {}},
-        {{ESC, 0x2E}, 2, P::one_byte, C::long_slip, {}},
-        {{ESC, 0x70}, 2, P::one_byte, C::presenter_enable, {}},
-        {{ESC, 0x73}, 2, P::one_byte, C::presenter_timeout, {}},
-        {{ESC, 0x7E, 0x31}, 3, P::optional_zero, C::document_mode_on, {}},
-        {{ESC, 0x7E, 0x30}, 3, P::none, C::document_mode_off, {}},
-        {{ESC, 0x62}, 2, P::one_byte, C::drawer_mode, {}},
-        {{ESC, 0x4C}, 2, P::none, C::presenter_mode_on, {}},
-        {{ESC, 0x4D}, 2, P::none, C::presenter_mode_off, {}},
-        {{ESC, 0x5E}, 2, P::graphic, C::graphic, {}},
-        {{GS, 0x68}, 2, P::one_byte, C::barcode_height, {}},
-        {{GS, 0x77}, 2, P::one_byte, C::barcode_module_width, {}},
-        {{GS, 0x48}, 2, P::one_byte, C::barcode_text_position, {}},
-        {{GS, 0x66}, 2, P::one_byte, C::barcode_text_font, {}},
-        {{GS, 0x6B, 0x84}, 3, P::two_bytes, C::barcode_margin, {}},
-        {{GS, 0x6B, 0x80}, 3, P::pdf417_block, C::pdf417, Symbology::pdf417},
-    };
-    const struct {
-        uint8_t m;
-        Symbology s;
-    } terminated[] = {
-        {0x00, Symbology::upc_a},   {0x01, Symbology::upc_e},  {0x02, Symbology::ean13},
-        {0x03, Symbology::ean8},    {0x04, Symbology::code39}, {0x05, Symbology::itf},
-        {0x06, Symbology::codabar}, {0x15, Symbology::isbn},   {0x16, Symbology::msi},
-        {0x17, Symbology::plessey},
-    };
-    for (const auto& e : terminated)
-        t.push_back({{GS, 0x6B, e.m}, 3, P::zero_terminated, C::barcode_terminated, e.s});
-    t.push_back({{GS, 0x6B, 0x48}, 3, P::counted, C::barcode_counted, Symbology::code93});
-    t.push_back({{GS, 0x6B, 0x49}, 3, P::counted, C::barcode_counted, Symbology::code128});
-    return t;
+using P = Payload;
+using C = CommandId;
+using S = Symbology;
+
+constexpr CommandEntry kCommands[] = {
+    {{0x0A}, 1, P::none, C::line_feed, {}},
+    {{0x0D}, 1, P::none, C::carriage_return, {}},
+    {{0x03}, 1, P::none, C::end_of_job, {}},
+    {{0x12}, 1, P::none, C::normal_letters, {}},
+    {{0x05, 0x00}, 2, P::none, C::status_request, {}},
+    {{ESC, 0x57}, 2, P::one_byte, C::expanded, {}},
+    {{ESC, 0x0F}, 2, P::one_byte, C::condensed, {}},
+    {{ESC, 0x34}, 2, P::none, C::italic_on, {}},
+    {{ESC, 0x35}, 2, P::none, C::italic_off, {}},
+    {{ESC, 0x2D}, 2, P::one_byte, C::underline, {}},
+    {{ESC, 0x45}, 2, P::none, C::emphasized_on, {}},
+    {{ESC, 0x46}, 2, P::none, C::emphasized_off, {}},
+    {{ESC, 0x6D}, 2, P::none, C::partial_cut, {}},
+    {{ESC, 0x77}, 2, P::none, C::full_cut, {}},
+    {{ESC, 0x43}, 2, P::one_byte, C::lines_per_slip, {}},
+    {{ESC, 0x2E}, 2, P::one_byte, C::long_slip, {}},
+    {{ESC, 0x70}, 2, P::one_byte, C::presenter_enable, {}},
+    {{ESC, 0x73}, 2, P::one_byte, C::presenter_timeout, {}},
+    {{ESC, 0x7E, 0x31}, 3, P::optional_zero, C::document_mode_on, {}},
+    {{ESC, 0x7E, 0x30}, 3, P::none, C::document_mode_off, {}},
+    {{ESC, 0x62}, 2, P::one_byte, C::drawer_mode, {}},
+    {{ESC, 0x4C}, 2, P::none, C::presenter_mode_on, {}},
+    {{ESC, 0x4D}, 2, P::none, C::presenter_mode_off, {}},
+    {{ESC, 0x5E}, 2, P::graphic, C::graphic, {}},
+    {{GS, 0x68}, 2, P::one_byte, C::barcode_height, {}},
+    {{GS, 0x77}, 2, P::one_byte, C::barcode_module_width, {}},
+    {{GS, 0x48}, 2, P::one_byte, C::barcode_text_position, {}},
+    {{GS, 0x66}, 2, P::one_byte, C::barcode_text_font, {}},
+    {{GS, 0x6B, 0x84}, 3, P::two_bytes, C::barcode_margin, {}},
+    {{GS, 0x6B, 0x80}, 3, P::pdf417_block, C::pdf417, S::pdf417},
+    {{GS, 0x6B, 0x00}, 3, P::zero_terminated, C::barcode_terminated, S::upc_a},
+    {{GS, 0x6B, 0x01}, 3, P::zero_terminated, C::barcode_terminated, S::upc_e},
+    {{GS, 0x6B, 0x02}, 3, P::zero_terminated, C::barcode_terminated, S::ean13},
+    {{GS, 0x6B, 0x03}, 3, P::zero_terminated, C::barcode_terminated, S::ean8},
+    {{GS, 0x6B, 0x04}, 3, P::zero_terminated, C::barcode_terminated, S::code39},
+    {{GS, 0x6B, 0x05}, 3, P::zero_terminated, C::barcode_terminated, S::itf},
+    {{GS, 0x6B, 0x06}, 3, P::zero_terminated, C::barcode_terminated, S::codabar},
+    {{GS, 0x6B, 0x15}, 3, P::zero_terminated, C::barcode_terminated, S::isbn},
+    {{GS, 0x6B, 0x16}, 3, P::zero_terminated, C::barcode_terminated, S::msi},
+    {{GS, 0x6B, 0x17}, 3, P::zero_terminated, C::barcode_terminated, S::plessey},
+    {{GS, 0x6B, 0x48}, 3, P::counted, C::barcode_counted, S::code93},
+    {{GS, 0x6B, 0x49}, 3, P::counted, C::barcode_counted, S::code128},
+};
+
+// What one byte means where the bytes before it have led: a letter, a whole
+// command's prefix, the start of a longer prefix (the node it leads to), or
+// nothing known.
+struct Step {
+    enum Kind : uint8_t { unknown, letter, command, longer };
+    Kind kind = unknown;
+    uint8_t target = 0;  // the command's index in kCommands, or the next node
+};
+
+// One node per proper prefix of a command (none, 05, ESC, ESC 7E, GS, GS 6B),
+// each with a step for every byte: a command is found in one look-up a byte.
+constexpr size_t kPrefixNodes = 6;
+using DispatchTable = std::array<std::array<Step, 256>, kPrefixNodes>;
+
+constexpr DispatchTable build_dispatch() {
+    DispatchTable nodes{};
+    for (int b = 0; b < 256; ++b)
+        if (is_text_byte(static_cast<uint8_t>(b))) nodes[0][b] = {Step::letter, 0};
+    size_t used = 1;
+    for (size_t e = 0; e < std::size(kCommands); ++e) {
+        const CommandEntry& c = kCommands[e];
+        size_t node = 0;
+        for (size_t i = 0; i + 1 < c.prefix_length; ++i) {
+            Step& s = nodes[node][c.prefix[i]];
+            if (s.kind != Step::longer) s = {Step::longer, static_cast<uint8_t>(used++)};
+            node = s.target;
+        }
+        nodes[node][c.prefix[c.prefix_length - 1]] = {Step::command, static_cast<uint8_t>(e)};
+    }
+    if (used != kPrefixNodes) throw "kPrefixNodes does not match the command table";
+    return nodes;
 }
+
+constexpr DispatchTable kDispatch = build_dispatch();
 
 }  // namespace
 
-const std::vector<CommandEntry>& command_table() {
-    static const std::vector<CommandEntry> table = build_table();
-    return table;
-}
+std::span<const CommandEntry> command_table() { return kCommands; }
 
 void CommandDecoder::feed(const uint8_t* bytes, size_t count, const Sink& sink) {
-    for (size_t i = 0; i < count; ++i) take(bytes[i], sink);
+    for (size_t i = 0; i < count;) {
+        // Between commands, a run of letters is taken whole.
+        if (entry_ == nullptr && prefix_node_ == 0 && !optional_zero_) {
+            size_t end = i;
+            while (end < count && kDispatch[0][bytes[end]].kind == Step::letter) ++end;
+            if (end > i) {
+                text_.insert(text_.end(), bytes + i, bytes + end);
+                i = end;
+                continue;
+            }
+        }
+        take(bytes[i++], sink);
+    }
     flush_text(sink);
 }
 
 void CommandDecoder::finish(const Sink& sink) {
     flush_text(sink);
     optional_zero_ = false;
-    if (!pending_.empty()) {
-        Command c;
-        c.id = CommandId::incomplete;
-        c.bytes = std::move(pending_);
-        pending_.clear();
-        entry_ = nullptr;
-        sink(c);
-    }
+    if (!pending_.empty()) emit_pending(CommandId::incomplete, nullptr, sink);
 }
 
 void CommandDecoder::flush_text(const Sink& sink) {
     if (text_.empty()) return;
-    Command c;
-    c.id = CommandId::text;
-    c.bytes = std::move(text_);
+    sink(Command{CommandId::text, text_, nullptr});
     text_.clear();
-    sink(c);
+}
+
+void CommandDecoder::emit_pending(CommandId id, const CommandEntry* entry, const Sink& sink) {
+    entry_ = nullptr;
+    prefix_node_ = 0;
+    sink(Command{id, pending_, entry});
+    pending_.clear();
 }
 
 bool CommandDecoder::payload_complete() const {
@@ -115,73 +155,52 @@ void CommandDecoder::take(uint8_t byte, const Sink& sink) {
     if (optional_zero_) {
         optional_zero_ = false;
         if (byte == 0x00) {
+            static constexpr uint8_t kZero[] = {0x00};
             flush_text(sink);
-            Command c;
-            c.id = CommandId::document_print_zero;
-            c.bytes = {byte};
-            sink(c);
+            sink(Command{CommandId::document_print_zero, kZero, nullptr});
             return;
         }
     }
-    if (entry_ == nullptr && pending_.empty() && is_text_byte(byte)) {
-        text_.push_back(byte);
-        return;
-    }
-    flush_text(sink);
-    pending_.push_back(byte);
-
     if (entry_ == nullptr) {
-        bool longer_possible = false;
-        for (const CommandEntry& s : command_table()) {
-            if (s.prefix_length < pending_.size()) continue;
-            if (!std::equal(pending_.begin(), pending_.end(), s.prefix)) continue;
-            if (s.prefix_length == pending_.size())
-                entry_ = &s;
-            else
-                longer_possible = true;
+        const Step step = kDispatch[prefix_node_][byte];
+        if (step.kind == Step::letter) {
+            text_.push_back(byte);
+            return;
         }
-        if (entry_ == nullptr) {
-            if (longer_possible) return;
+        flush_text(sink);
+        pending_.push_back(byte);
+        if (step.kind == Step::longer) {
+            prefix_node_ = step.target;
+            return;
+        }
+        prefix_node_ = 0;
+        if (step.kind == Step::unknown) {
             // No command starts this way. An ESC or GS sequence is dropped
             // whole; a lone control byte is dropped alone and what followed
             // it is read afresh.
-            Command c;
-            c.id = CommandId::unknown;
-            std::vector<uint8_t> rest;
             if (pending_[0] == ESC || pending_[0] == GS) {
-                c.bytes = std::move(pending_);
-            } else {
-                c.bytes = {pending_[0]};
-                rest.assign(pending_.begin() + 1, pending_.end());
+                emit_pending(CommandId::unknown, nullptr, sink);
+                return;
             }
-            pending_.clear();
-            sink(c);
+            const std::vector<uint8_t> rest(pending_.begin() + 1, pending_.end());
+            pending_.resize(1);
+            emit_pending(CommandId::unknown, nullptr, sink);
             for (uint8_t b : rest) take(b, sink);
             return;
         }
+        entry_ = &kCommands[step.target];
+    } else {
+        pending_.push_back(byte);
     }
 
     if (entry_->payload == Payload::zero_terminated &&
         pending_.size() - entry_->prefix_length > kMaxTerminatedBarcodeData && pending_.back() != 0x00) {
-        Command c;
-        c.id = CommandId::overlong;
-        c.bytes = std::move(pending_);
-        c.entry = entry_;
-        pending_.clear();
-        entry_ = nullptr;
-        sink(c);
+        emit_pending(CommandId::overlong, entry_, sink);
         return;
     }
     if (!payload_complete()) return;
-
-    Command c;
-    c.id = entry_->id;
-    c.bytes = std::move(pending_);
-    c.entry = entry_;
-    pending_.clear();
     optional_zero_ = entry_->payload == Payload::optional_zero;
-    entry_ = nullptr;
-    sink(c);
+    emit_pending(entry_->id, entry_, sink);
 }
 
 }  // namespace quenda::vprinter

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "symbology.h"
@@ -74,11 +75,11 @@ struct CommandEntry {
 
 // The whole command table, in no particular order. No prefix is a proper
 // prefix of another.
-const std::vector<CommandEntry>& command_table();
+std::span<const CommandEntry> command_table();
 
 struct Command {
     CommandId id = CommandId::unknown;
-    std::vector<uint8_t> bytes;           // every byte, prefix included
+    std::span<const uint8_t> bytes;       // every byte, prefix included (valid while the sink runs)
     const CommandEntry* entry = nullptr;  // null for text, unknown, incomplete
 
     // The bytes after the prefix: parameters and data.
@@ -103,12 +104,16 @@ public:
 private:
     void take(uint8_t byte, const Sink& sink);
     void flush_text(const Sink& sink);
+    // Hands out the command pending_ holds and starts afresh.
+    void emit_pending(CommandId id, const CommandEntry* entry, const Sink& sink);
     bool payload_complete() const;
 
     std::vector<uint8_t> pending_;         // the command in progress
+    uint8_t prefix_node_ = 0;              // where its prefix has led in the dispatch table
     const CommandEntry* entry_ = nullptr;  // its table entry once known
     std::vector<uint8_t> text_;            // the text run of this feed
-    bool optional_zero_ = false;           // last command may take a 00
+    // Both buffers keep their room from one command to the next.
+    bool optional_zero_ = false;  // last command may take a 00
 };
 
 }  // namespace quenda::vprinter

@@ -148,6 +148,9 @@ struct WebFront::Impl {
     std::set<std::string> files;  // the pages' files, the only ones served
     bool ended = false;
     int streams = 0;
+    // Numbering, on the printer's thread only.
+    std::size_t lines_told = 0;
+    std::size_t pages_told = 0;
 
     void publish_history(std::string message, const std::vector<std::string>& new_files = {}) {
         {
@@ -329,19 +332,28 @@ void WebFront::stop() {
     i.thread.join();
 }
 
-void WebFront::transcript_line(std::size_t number, const std::string& text, std::size_t page) {
-    impl_->publish_history(event("line", "{\"n\":" + std::to_string(number) + ",\"page\":" +
-                                             std::to_string(page) + ",\"text\":" + json_string(text) + "}"));
+void WebFront::transcript_written(const std::string& lines) {
+    Impl& i = *impl_;
+    std::size_t at = 0;
+    for (std::size_t end; (end = lines.find('\n', at)) != std::string::npos; at = end + 1) {
+        i.publish_history(event("line", "{\"n\":" + std::to_string(i.lines_told++) +
+                                            ",\"page\":" + std::to_string(i.pages_told) +
+                                            ",\"text\":" + json_string(lines.substr(at, end - at)) + "}"));
+    }
 }
 
-void WebFront::page_complete(std::size_t page, const std::string& title,
-                             const std::vector<std::string>& files,
-                             std::chrono::system_clock::time_point cut_at) {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(cut_at.time_since_epoch()).count();
-    impl_->publish_history(
-        event("page", "{\"page\":" + std::to_string(page) + ",\"title\":" + json_string(title) +
-                          ",\"files\":" + json_strings(files) + ",\"cut_at\":" + std::to_string(ms) + "}"),
-        files);
+void WebFront::page_complete(const CompletedPage& page) {
+    Impl& i = *impl_;
+    std::vector<std::string> names;
+    for (const std::string& file : page.files) names.push_back(file.substr(file.rfind('/') + 1));
+    const std::string title =
+        std::string(page.document ? "document " : "page ") + std::to_string(page.number);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(page.ended_at.time_since_epoch()).count();
+    i.publish_history(
+        event("page", "{\"page\":" + std::to_string(i.pages_told++) + ",\"title\":" + json_string(title) +
+                          ",\"files\":" + json_strings(names) + ",\"cut_at\":" + std::to_string(ms) + "}"),
+        names);
 }
 
 void WebFront::page_in_progress(const std::vector<std::string>& lines) {

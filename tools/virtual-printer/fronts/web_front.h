@@ -51,9 +51,10 @@ public:
     // (a second at most), and stops serving.
     void stop();
 
-    void transcript_line(std::size_t number, const std::string& text, std::size_t page) override;
-    void page_complete(std::size_t page, const std::string& title, const std::vector<std::string>& files,
-                       std::chrono::system_clock::time_point cut_at) override;
+    // Pages are numbered from 0 in the order they complete; each transcript
+    // line names the page that completes next after it.
+    void page_complete(const CompletedPage& page) override;
+    void transcript_written(const std::string& lines) override;
     void page_in_progress(const std::vector<std::string>& lines) override;
     void state(const std::string& settings, const PrinterCounters& counters) override;
 

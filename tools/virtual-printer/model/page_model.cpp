@@ -4,10 +4,9 @@
 
 namespace quenda::vprinter {
 
-std::string page_file_name(const Page& page) {
+std::string page_file_name(PageKind kind, int number) {
     char name[32];
-    std::snprintf(name, sizeof name, "%s-%03d.png", page.kind == PageKind::document ? "document" : "page",
-                  page.number);
+    std::snprintf(name, sizeof name, "%s-%03d.png", kind == PageKind::document ? "document" : "page", number);
     return name;
 }
 

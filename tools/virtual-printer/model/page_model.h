@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -95,7 +96,18 @@ struct Page {
     bool operator==(const Page&) const = default;
 };
 
+// A stretch of a page handed out while the page is still being printed: the
+// items pushed onto it since its last piece. The page's last piece carries
+// how it ended.
+struct PagePiece {
+    PageKind kind = PageKind::receipt;
+    int number = 1;
+    std::vector<PageItem> items;
+    std::optional<PageEnd> end;  // set on the last piece only
+};
+
 // "page-001.png" or "document-001.png".
-std::string page_file_name(const Page& page);
+std::string page_file_name(PageKind kind, int number);
+inline std::string page_file_name(const Page& page) { return page_file_name(page.kind, page.number); }
 
 }  // namespace quenda::vprinter

@@ -2,20 +2,26 @@
 
 #include <cairo.h>
 
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "barcode_symbol.h"
-#include "code_pages.h"
+#include "glyph_cache.h"
+#include "letter_font.h"
+#include "mono_png.h"
 
 namespace quenda::vprinter {
 namespace {
 
-constexpr const char* kFontFamily = "DejaVu Sans Mono";
-constexpr double kFontHeight = 20.0;      // em size for a 24-dot line
-constexpr double kBaseline = 19.0;        // from the top of the line
-constexpr int kPageMargin = 12;           // blank dots above and below
-constexpr int kBarcodeGap = 6;            // blank dots around a barcode
-constexpr int kMaxPictureHeight = 32767;  // cairo's tallest image surface
+constexpr double kBaseline = 19.0;              // from the top of the line
+constexpr int kPageMargin = 12;                 // blank dots above and below
+constexpr int kBarcodeGap = 6;                  // blank dots around a barcode
+constexpr int kMaxPictureHeight = 32767;        // cairo's tallest image surface
+constexpr int kBandRows = 256;                  // drawn at a time (more when one item is taller)
+constexpr int kRowBytes = kPaperWidthDots / 8;  // 576 dots: whole bytes
 
 struct SurfaceDeleter {
     void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
@@ -24,34 +30,35 @@ struct ContextDeleter {
     void operator()(cairo_t* c) const { cairo_destroy(c); }
 };
 
-// Sets the font so that one letter advances exactly style.letter_width() dots.
-void select_font(cairo_t* cr, const TextStyle& style, int letter_width) {
-    cairo_select_font_face(cr, kFontFamily, style.italic ? CAIRO_FONT_SLANT_OBLIQUE : CAIRO_FONT_SLANT_NORMAL,
-                           style.emphasized ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, kFontHeight);
-    cairo_text_extents_t e;
-    cairo_text_extents(cr, "M", &e);
-    cairo_matrix_t m;
-    cairo_matrix_init_scale(&m, kFontHeight * letter_width / e.x_advance, kFontHeight);
-    cairo_set_font_matrix(cr, &m);
-}
+// Where a band is drawn: cairo for shapes; letters are placed from the
+// glyph cache once cairo is done with the band.
+struct PlacedGlyph {
+    const GlyphDots* glyph;
+    int x, y;
+};
+struct Canvas {
+    cairo_t* cr;
+    GlyphCache& glyphs;
+    std::vector<PlacedGlyph>& placed;
+};
 
-void draw_letters(cairo_t* cr, const std::u32string& letters, double x, double baseline,
-                  const TextStyle& style, int letter_width) {
-    select_font(cr, style, letter_width);
+// The letters on the grid of the style, each where its letter's cell begins.
+void draw_letters(Canvas& c, const std::u32string& letters, double x, double baseline, const TextStyle& style,
+                  int letter_width) {
     for (size_t i = 0; i < letters.size(); ++i) {
         if (letters[i] == U' ') continue;
-        const std::string utf8 = to_utf8(std::u32string_view(&letters[i], 1));
-        cairo_move_to(cr, x + static_cast<double>(i) * letter_width, baseline);
-        cairo_show_text(cr, utf8.c_str());
+        c.placed.push_back({&c.glyphs.glyph(style, letter_width, letters[i]),
+                            static_cast<int>(std::lround(x + static_cast<double>(i) * letter_width)),
+                            static_cast<int>(std::lround(baseline))});
     }
 }
 
-void draw_text_line(cairo_t* cr, const TextLine& line, double top) {
+void draw_text_line(Canvas& c, const TextLine& line, double top) {
+    cairo_t* cr = c.cr;
     for (const LineRun& r : line.runs) {
         if (const auto* t = std::get_if<TextRun>(&r)) {
             const int w = t->style.letter_width();
-            draw_letters(cr, t->letters, t->x, top + kBaseline, t->style, w);
+            draw_letters(c, t->letters, t->x, top + kBaseline, t->style, w);
             if (t->style.underline) {
                 const double thickness = t->style.underline == 2 ? 2 : 1;
                 cairo_rectangle(cr, t->x, top + kBaseline + 2, static_cast<double>(w) * t->letters.size(),
@@ -71,7 +78,7 @@ void draw_text_line(cairo_t* cr, const TextLine& line, double top) {
 }
 
 struct PreparedItem {
-    const PageItem* item;
+    PageItem item;
     EncodedBarcode barcode;  // for barcodes
     int height = kLineHeightDots;
 };
@@ -85,9 +92,9 @@ bool text_below(const Barcode& b) {
            (b.layout.text_position == HumanReadable::below || b.layout.text_position == HumanReadable::both);
 }
 
-PreparedItem prepare(const PageItem& item) {
-    PreparedItem p{&item, {}, kLineHeightDots};
-    if (const auto* b = std::get_if<Barcode>(&item)) {
+PreparedItem prepare(PageItem&& item) {
+    PreparedItem p{std::move(item), {}, kLineHeightDots};
+    if (const auto* b = std::get_if<Barcode>(&p.item)) {
         p.barcode = encode_barcode(*b, kPaperWidthDots - b->layout.margin_dots);
         const int bars = p.barcode.ok ? static_cast<int>(p.barcode.height + 0.999) : 2 * kLineHeightDots;
         p.height = 2 * kBarcodeGap + bars + (text_above(*b) ? kLineHeightDots : 0) +
@@ -96,17 +103,18 @@ PreparedItem prepare(const PageItem& item) {
     return p;
 }
 
-void draw_human_readable(cairo_t* cr, const Barcode& b, const EncodedBarcode& e, double left, double top) {
+void draw_human_readable(Canvas& c, const Barcode& b, const EncodedBarcode& e, double left, double top) {
     TextStyle style;
     style.condensed = b.layout.text_condensed;
     const int w = style.letter_width();
     std::u32string letters;
     for (unsigned char c : e.human_readable) letters.push_back(c);  // zint's text is ASCII here
     const double width = static_cast<double>(w) * letters.size();
-    draw_letters(cr, letters, left + (e.width - width) / 2, top + kBaseline, style, w);
+    draw_letters(c, letters, left + (e.width - width) / 2, top + kBaseline, style, w);
 }
 
-void draw_barcode(cairo_t* cr, const Barcode& b, const EncodedBarcode& e, double top) {
+void draw_barcode(Canvas& c, const Barcode& b, const EncodedBarcode& e, double top) {
+    cairo_t* cr = c.cr;
     const double left = b.layout.margin_dots;
     double y = top + kBarcodeGap;
     if (!e.ok) {
@@ -116,88 +124,157 @@ void draw_barcode(cairo_t* cr, const Barcode& b, const EncodedBarcode& e, double
         TextStyle small{.condensed = true};
         std::u32string msg;
         for (unsigned char c : std::string(symbology_name(b.symbology)) + ": " + e.error) msg.push_back(c);
-        draw_letters(cr, msg.substr(0, 60), left + 6, y + kBaseline + 4, small, small.letter_width());
+        draw_letters(c, msg.substr(0, 60), left + 6, y + kBaseline + 4, small, small.letter_width());
         return;
     }
     if (text_above(b)) {
-        draw_human_readable(cr, b, e, left, y);
+        draw_human_readable(c, b, e, left, y);
         y += kLineHeightDots;
     }
     for (const DotRect& r : e.bars) cairo_rectangle(cr, left + r.x, y + r.y, r.width, r.height);
     cairo_fill(cr);
     y += static_cast<int>(e.height + 0.999);
-    if (text_below(b)) draw_human_readable(cr, b, e, left, y);
+    if (text_below(b)) draw_human_readable(c, b, e, left, y);
 }
 
 }  // namespace
 
 namespace {
 
-// Draws the items into one picture as tall as they are.
-bool render_picture(const std::vector<PreparedItem>& items, int height, const std::filesystem::path& file,
-                    std::string* error) {
-    std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPaperWidthDots, height));
-    std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(surface.get()));
-    cairo_set_source_rgb(cr.get(), 1, 1, 1);
-    cairo_paint(cr.get());
-    cairo_set_source_rgb(cr.get(), 0, 0, 0);
-    cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_NONE);
+// Eight dots of a cairo A8 row (0 or 255: nothing is anti-aliased), the
+// leftmost first, as one byte with the leftmost dot in the low bit: the top
+// bit of each byte gathered by one multiplication.
+uint8_t gather_dots(const unsigned char* dots) {
+    uint64_t x;
+    std::memcpy(&x, dots, sizeof x);
+    if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+    return static_cast<uint8_t>(((x & 0x8080808080808080ULL) * 0x0002040810204081ULL) >> 56);
+}
 
-    double top = kPageMargin;
-    for (const PreparedItem& p : items) {
-        if (const auto* line = std::get_if<TextLine>(p.item))
-            draw_text_line(cr.get(), *line, top);
-        else
-            draw_barcode(cr.get(), std::get<Barcode>(*p.item), p.barcode, top);
-        top += p.height;
+// Such a byte as PNG packs it: the leftmost dot in the high bit, 0 black.
+constexpr std::array<uint8_t, 256> build_png_bits() {
+    std::array<uint8_t, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+        int v = 0;
+        for (int bit = 0; bit < 8; ++bit)
+            if (b & (1 << bit)) v |= 0x80 >> bit;
+        t[b] = static_cast<uint8_t>(~v);
     }
-    cairo_surface_flush(surface.get());
-    const cairo_status_t st = cairo_surface_write_to_png(surface.get(), file.c_str());
-    if (st != CAIRO_STATUS_SUCCESS) {
-        if (error) *error = "cannot write " + file.string() + ": " + cairo_status_to_string(st);
+    return t;
+}
+constexpr std::array<uint8_t, 256> kPngBits = build_png_bits();
+
+void draw_item(Canvas& c, const PreparedItem& p, double top) {
+    if (const auto* line = std::get_if<TextLine>(&p.item))
+        draw_text_line(c, *line, top);
+    else
+        draw_barcode(c, std::get<Barcode>(p.item), p.barcode, top);
+}
+
+// Draws the items of one picture band by band into an 8-bit surface (every
+// dot 0 or 255: nothing is anti-aliased) and encodes its rows, one bit a
+// dot, as they are drawn.
+bool encode_picture(const std::vector<PreparedItem>& items, int height, GlyphCache& glyphs,
+                    std::vector<uint8_t>* png, std::string* error) {
+    MonoPngEncoder encoder(kPaperWidthDots, height, png);
+    std::array<uint8_t, kRowBytes> row;
+    row.fill(0xFF);
+    for (int y = 0; y < kPageMargin; ++y) encoder.write_row(row.data());
+    std::vector<PlacedGlyph> placed;
+    for (size_t first = 0; first < items.size();) {
+        size_t end = first;
+        int band = 0;
+        while (end < items.size() && (band == 0 || band + items[end].height <= kBandRows))
+            band += items[end++].height;
+        std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
+            cairo_image_surface_create(CAIRO_FORMAT_A8, kPaperWidthDots, band));
+        std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(surface.get()));
+        prepare_letter_drawing(cr.get());
+        Canvas canvas{cr.get(), glyphs, placed};
+        double top = 0;
+        for (size_t i = first; i < end; ++i) {
+            draw_item(canvas, items[i], top);
+            top += items[i].height;
+        }
+        cairo_surface_flush(surface.get());
+        unsigned char* data = cairo_image_surface_get_data(surface.get());
+        const int stride = cairo_image_surface_get_stride(surface.get());
+        if (data) {
+            const DotCanvas dots{data, kPaperWidthDots, band, stride};
+            for (const PlacedGlyph& g : placed) put_glyph(dots, *g.glyph, g.x, g.y);
+        }
+        placed.clear();
+        for (int y = 0; data && y < band; ++y) {
+            for (int i = 0; i < kRowBytes; ++i) row[i] = kPngBits[gather_dots(data + y * stride + 8 * i)];
+            encoder.write_row(row.data());
+        }
+        first = end;
+    }
+    row.fill(0xFF);
+    for (int y = 0; y < kPageMargin; ++y) encoder.write_row(row.data());
+    if (!encoder.finish()) {
+        if (error) *error = "cannot encode a picture: " + encoder.error();
         return false;
     }
     return true;
 }
 
 // "page-001.png" for the first picture of a page, "page-001-2.png" for the next.
-std::filesystem::path continuation_name(const std::filesystem::path& file, int picture) {
+std::string continuation_name(const std::string& file, int picture) {
     if (picture == 1) return file;
-    std::filesystem::path next = file;
-    next.replace_filename(file.stem().string() + "-" + std::to_string(picture) + file.extension().string());
-    return next;
+    const size_t dot = file.rfind('.');
+    return file.substr(0, dot) + "-" + std::to_string(picture) + file.substr(dot);
 }
 
-}  // namespace
-
-bool render_page_png(const Page& page, const std::filesystem::path& file,
-                     std::vector<std::filesystem::path>* written, std::string* error) {
+// The picture in progress of one kind of page.
+struct PictureInProgress {
     std::vector<PreparedItem> items;
     int height = 2 * kPageMargin;
     int picture = 1;
-    auto flush = [&]() {
-        const auto name = continuation_name(file, picture++);
-        if (!render_picture(items, height, name, error)) return false;
-        if (written) written->push_back(name);
-        items.clear();
-        height = 2 * kPageMargin;
-        return true;
-    };
-    for (const PageItem& item : page.items) {
-        PreparedItem prepared = prepare(item);
-        if (!items.empty() && height + prepared.height > kMaxPictureHeight && !flush()) return false;
-        height += prepared.height;
-        items.push_back(std::move(prepared));
+    std::vector<std::string> files;  // the page's pictures so far
+};
+
+}  // namespace
+
+struct PageRenderer::Impl {
+    PictureSink sink;
+    std::array<PictureInProgress, 2> pages;  // receipt, document
+    GlyphCache glyphs;
+    std::vector<uint8_t> png;
+
+    bool flush(PictureInProgress& p, const std::string& page_file, std::string* error) {
+        const std::string name = continuation_name(page_file, p.picture++);
+        png.clear();
+        const bool ok = encode_picture(p.items, p.height, glyphs, &png, error) && sink(name, png, error);
+        p.items.clear();
+        p.height = 2 * kPageMargin;
+        if (ok) p.files.push_back(name);
+        return ok;
     }
-    return flush();
+};
+
+PageRenderer::PageRenderer(PictureSink sink) : impl_(std::make_unique<Impl>()) {
+    impl_->sink = std::move(sink);
 }
 
-bool render_pages(const std::vector<Page>& pages, const std::filesystem::path& dir,
-                  std::vector<std::filesystem::path>* written, std::string* error) {
-    for (const Page& page : pages)
-        if (!render_page_png(page, dir / page_file_name(page), written, error)) return false;
-    return true;
+PageRenderer::~PageRenderer() = default;
+
+bool PageRenderer::add(PagePiece&& piece, std::vector<std::string>* page_files, std::string* error) {
+    PictureInProgress& p = impl_->pages[piece.kind == PageKind::document ? 1 : 0];
+    const std::string file = page_file_name(piece.kind, piece.number);
+    bool ok = true;
+    for (PageItem& item : piece.items) {
+        PreparedItem prepared = prepare(std::move(item));
+        if (!p.items.empty() && p.height + prepared.height > kMaxPictureHeight)
+            ok = impl_->flush(p, file, ok ? error : nullptr) && ok;
+        p.height += prepared.height;
+        p.items.push_back(std::move(prepared));
+    }
+    if (!piece.end) return ok;
+    if (!p.items.empty()) ok = impl_->flush(p, file, ok ? error : nullptr) && ok;
+    if (page_files) *page_files = std::move(p.files);
+    p = PictureInProgress{};
+    return ok;
 }
 
 }  // namespace quenda::vprinter

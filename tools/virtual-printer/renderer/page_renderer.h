@@ -1,8 +1,11 @@
-// Turns laid-out pages into PNG pictures 576 dots (pixels) wide, with cairo
-// for letters and zint for the bars of every barcode.
+// Turns laid-out pages into black-and-white PNG pictures 576 dots (pixels)
+// wide, with cairo for letters and zint for the bars of every barcode.
 #pragma once
 
-#include <filesystem>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -10,15 +13,30 @@
 
 namespace quenda::vprinter {
 
-// Draws one page into a PNG file. A page taller than one picture can be
-// (32767 dots, some 1300 lines) goes on in FILE-2.png, FILE-3.png, ...; each
-// file written is appended to *written when it is not null.
-bool render_page_png(const Page& page, const std::filesystem::path& file,
-                     std::vector<std::filesystem::path>* written, std::string* error);
+// Takes one finished picture: the file name it goes under and its PNG bytes.
+// False, with the reason, when it could not be kept.
+using PictureSink =
+    std::function<bool(const std::string& file_name, std::span<const uint8_t> png, std::string* error)>;
 
-// Writes every page into dir under its own name (page-001.png, document-001.png, ...).
-// Appends the files written to *written when it is not null.
-bool render_pages(const std::vector<Page>& pages, const std::filesystem::path& dir,
-                  std::vector<std::filesystem::path>* written, std::string* error);
+// Draws pages as they are printed, piece by piece. A page taller than one
+// picture can be (32767 dots, some 1300 lines) goes on in page-001-2.png,
+// page-001-3.png, ...; each picture is drawn in bands of a few hundred dot
+// rows and handed to the sink as soon as it is full or its page ends, and
+// nothing of it is kept. A receipt and a document may be in progress at once.
+class PageRenderer {
+public:
+    explicit PageRenderer(PictureSink sink);
+    ~PageRenderer();
+    PageRenderer(const PageRenderer&) = delete;
+    PageRenderer& operator=(const PageRenderer&) = delete;
+
+    // Adds a piece of a page. On the page's last piece, *page_files (when not
+    // null) becomes the names of all the page's pictures, in order.
+    bool add(PagePiece&& piece, std::vector<std::string>* page_files, std::string* error);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace quenda::vprinter

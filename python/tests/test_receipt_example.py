@@ -1,0 +1,42 @@
+"""examples/receipt.py prints what examples/receipt.c prints."""
+
+import os
+
+import pytest
+
+import virtual_printer
+
+SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+RECEIPT_PY = os.path.join(SOURCE_DIR, "examples", "receipt.py")
+STATE = ["--document=present", "--drawer=open"]
+
+
+@pytest.fixture(scope="module")
+def c_receipt(build, tmp_path_factory):
+    printed = virtual_printer.run(build, "serial", [build.receipt], tmp_path_factory.mktemp("c"), STATE)
+    assert printed.exit_status == 0, printed.err
+    return printed
+
+
+@pytest.mark.parametrize("link", ["serial", "parallel"])
+def test_the_python_receipt_is_the_c_receipt(build, c_receipt, link, tmp_path):
+    printed = virtual_printer.run(
+        build, link, virtual_printer.python(RECEIPT_PY, "--library", build.library), tmp_path, STATE
+    )
+    assert printed.exit_status == 0, printed.err
+    assert printed.out == "Cash drawer: open\nDocument: authenticated\n"
+    assert printed.out == c_receipt.out
+    assert "MERCADO QUENDA" in printed.transcript
+    assert printed.transcript == c_receipt.transcript
+    # The same pages, drawn alike: the receipt and the authenticated document.
+    assert list(printed.pages()) == ["document-001.png", "page-001.png"]
+    assert printed.pages() == c_receipt.pages()
+
+
+def test_the_python_receipt_says_when_the_printer_cannot_be_opened(build, tmp_path):
+    printed = virtual_printer.run(
+        build, "serial", virtual_printer.python(RECEIPT_PY, "--library", build.library), tmp_path,
+        device="/dev/ttyUSB0",  # a name the library refuses before opening anything
+    )
+    assert printed.exit_status == 1
+    assert "receipt: InitializePort('/dev/ttyUSB0') returned 0" in printed.err
