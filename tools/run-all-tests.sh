@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and tests every configuration that CI
 # runs: the normal build with warnings as errors, the same under ASan+UBSan,
-# and the 32-bit (i386) build. Runs unattended (no standard input needed).
+# the 32-bit (i386) build, and the kernel tests: the normal and the i386
+# library in QEMU guests on the kernel's own serial and parallel drivers
+# (ctest label kernel, registered in the normal build). Runs unattended (no
+# standard input needed).
 # Installing takes root: as another user it goes through sudo when there is
 # one, and otherwise stops after listing what is missing. It adds the i386
 # architecture to the machine's package system.
@@ -31,6 +34,9 @@ native_packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libb
                  libcpp-httplib-dev chromium chromium-driver python3-selenium
                  python3-pytest python3-setuptools python3-wheel python3-venv)
 i386_packages=(g++-multilib libgtest-dev:i386 libgmock-dev:i386 libieee1284-3:i386)
+# The kernel tests' emulator; the guests' kernel and busybox are fetched by
+# the tests themselves with apt-get download.
+kernel_packages=(qemu-system-x86)
 # What the configurations run, for a machine without dpkg.
 commands=(cmake make c++ pkg-config)
 
@@ -55,7 +61,7 @@ install_missing() {
         return
     fi
     local missing=() package
-    for package in "${native_packages[@]}" "${i386_packages[@]}"; do
+    for package in "${native_packages[@]}" "${i386_packages[@]}" "${kernel_packages[@]}"; do
         installed "$package" || missing+=("$package")
     done
     ((${#missing[@]} == 0)) && { echo "all build dependencies are installed"; return; }
@@ -116,33 +122,50 @@ pytest_summaries() {
          name != "" && /^=+ .*( passed| failed| error| skipped).* =+$/ { print "pytest " name ": " $0; name = "" }' "$log"
 }
 
-# configuration name, then cmake options. A configuration that finds no test
-# fails, and a test that hangs is stopped after --timeout seconds instead of
-# holding up the whole run.
+# configuration name, build folder, then the tests it runs (ctest options).
+# A configuration that finds no test fails, and a test that hangs is stopped
+# after --timeout seconds instead of holding up the whole run.
+run_tests() {
+    local name=$1 dir=$2 ok=true
+    shift 2
+    ctest --test-dir "$dir" -j"$jobs" --output-on-failure --no-tests=error --timeout 300 "$@" \
+        --output-junit "$dir/ctest-junit-$name.xml" </dev/null | tee "$dir/ctest-output-$name.txt" || ok=false
+    # Counted even when a test failed.
+    check_not_run "$name" "$dir/ctest-output-$name.txt" "$dir/ctest-junit-$name.xml" || ok=false
+    pytest_summaries "$dir"
+    $ok
+}
+
+# configuration name, the tests it runs (ctest options, "" for all), then
+# cmake options.
 run_configuration() {
-    local name=$1 dir=$root/build-ci/$1
-    shift
+    local name=$1 dir=$root/build-ci/$1 selection
+    read -ra selection <<<"$2"
+    shift 2
     echo
     echo "==== $name"
-    if cmake -S "$root" -B "$dir" -DQUENDA_WERROR=ON "$@" && cmake --build "$dir" -j"$jobs"; then
-        local ok=true
-        ctest --test-dir "$dir" -j"$jobs" --output-on-failure --no-tests=error --timeout 300 \
-            --output-junit "$dir/ctest-junit.xml" </dev/null | tee "$dir/ctest-output.txt" || ok=false
-        # Counted even when a test failed.
-        check_not_run "$name" "$dir/ctest-output.txt" "$dir/ctest-junit.xml" || ok=false
-        pytest_summaries "$dir"
-        if $ok; then
-            passed+=("$name")
-            return
-        fi
+    if cmake -S "$root" -B "$dir" -DQUENDA_WERROR=ON "$@" && cmake --build "$dir" -j"$jobs" &&
+        run_tests "$name" "$dir" "${selection[@]}"; then
+        passed+=("$name")
+        return
     fi
     failed+=("$name")
 }
 
+# The kernel tests run from the normal build, once the i386 build exists too.
+run_kernel_configuration() {
+    local started=$SECONDS
+    echo
+    echo "==== kernel"
+    if run_tests kernel "$root/build-ci/normal" -L kernel; then passed+=(kernel); else failed+=(kernel); fi
+    echo "kernel configuration: $((SECONDS - started)) s"
+}
+
 install_missing
-run_configuration normal
-run_configuration sanitizers -DQUENDA_SANITIZE=ON
-run_configuration i386 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i386-linux.cmake" -DQUENDA_BUILD_VIRTUAL_PRINTER=OFF
+run_configuration normal "-LE kernel" -DQUENDA_KERNEL_TESTS=ON -DQUENDA_KERNEL_I386_BUILD="$root/build-ci/i386"
+run_configuration sanitizers "" -DQUENDA_SANITIZE=ON
+run_configuration i386 "" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i386-linux.cmake" -DQUENDA_BUILD_VIRTUAL_PRINTER=OFF
+run_kernel_configuration
 
 echo
 if ((not_run_total)); then

@@ -6,6 +6,7 @@
 
 #include "render_command.h"
 #include "run_command.h"
+#include "serve_command.h"
 #include "set_command.h"
 
 namespace {
@@ -24,6 +25,10 @@ constexpr Subcommand kSubcommands[] = {
      cli::render_command},
     {"run", "run [STATE OPTIONS] [--out DIR] [--parallel] -- PROGRAM ARGS...: PROGRAM prints on /dev/ttyS0",
      cli::run_command},
+    {"serve",
+     "serve --sockets DIR [STATE OPTIONS] [--out DIR] [--until-hangup]: the printer on DIR/serial.sock and "
+     "DIR/parallel.sock",
+     cli::serve_command},
     {"set", "set [--control PATH] KEY=VALUE...: change the state of the printer a run serves",
      cli::set_command},
 };

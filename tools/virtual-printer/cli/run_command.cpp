@@ -7,10 +7,10 @@
 #include "control_channel.h"
 #include "core_session.h"
 #include "earlier_output.h"
+#include "live_view.h"
 #include "output_directory.h"
 #include "run_command.h"
 #include "run_front.h"
-#include "web_front.h"
 
 namespace quenda::vprinter::cli {
 namespace {
@@ -19,16 +19,12 @@ namespace {
 std::unique_ptr<WebFront> start_web_front(const RunOptions& options, std::string* error) {
     if (options.web.empty()) return nullptr;
     WebOptions web;
-    if (!parse_web_address(options.web, &web, error)) return nullptr;
     // The page changes the state through the control socket, as `set` does;
     // without --control it is told where the run made one (announce_control).
     web.control_path = options.control_path;
     web.out_dir = options.out_dir;
     web.link = options.parallel ? "parallel /dev/parport0 (and serial /dev/ttyS0)" : "serial /dev/ttyS0";
-    auto front = std::make_unique<WebFront>(web);
-    if (!front->start(error)) return nullptr;
-    std::fprintf(stderr, "quenda-virtual-printer: the live view is at %s\n", front->url().c_str());
-    return front;
+    return start_live_view(options.web, web, error);
 }
 
 }  // namespace

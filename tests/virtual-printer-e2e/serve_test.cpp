@@ -1,0 +1,179 @@
+// `quenda-virtual-printer serve`: the printer on a serial and a parallel unix
+// socket, as an emulator's ports connect to them, run as its own process.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "local_socket.h"
+#include "programs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using quenda::vprinter::connect_local;
+using quenda::vprinter::send_all;
+using quenda::vprinter::UniqueFd;
+using quenda_test::read_file;
+
+class ServeTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir_.ok()); }
+    void TearDown() override {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    // Starts the printer and waits for its "serving" line; false (with what
+    // it printed) when it ended instead.
+    bool start(bool until_hangup, std::string* printed) {
+        int out[2];
+        if (pipe(out) != 0) return false;
+        quenda_test::ProgramStart program;
+        program.argv = {QUENDA_TEST_VIRTUAL_PRINTER,
+                        "serve",
+                        "--sockets",
+                        sockets_,
+                        "--out",
+                        out_,
+                        until_hangup ? "--until-hangup" : "--drawer=closed"};
+        program.out = program.err = out[1];
+        pid_ = quenda_test::start_program(program);
+        close(out[1]);
+        char c;
+        while (read(out[0], &c, 1) == 1) {
+            printed->push_back(c);
+            if (c == '\n' && printed->rfind("serving", 0) == 0) break;
+        }
+        output_.reset(out[0]);  // open until it ends: its last words must not meet a closed pipe
+        return printed->rfind("serving", 0) == 0;
+    }
+
+    int wait_for_exit() {
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        output_.reset();
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    UniqueFd connect(const char* name) {
+        std::string error;
+        return connect_local(sockets_ + "/" + name, &error);
+    }
+
+    // Up to `count` bytes the printer sends within a second.
+    static std::string receive(int fd, std::size_t count) {
+        std::string got;
+        pollfd p{fd, POLLIN, 0};
+        while (got.size() < count && poll(&p, 1, 1000) > 0) {
+            char buffer[64];
+            ssize_t n = recv(fd, buffer, std::min(sizeof buffer, count - got.size()), 0);
+            if (n <= 0) break;
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+        return got;
+    }
+
+    int set(const std::string& assignment) {
+        return quenda_test::run(
+                   {QUENDA_TEST_VIRTUAL_PRINTER, "set", "--control", sockets_ + "/control.sock", assignment})
+            .exit_status;
+    }
+
+    // Until the capture of a link holds `size` bytes (the printer got them).
+    bool captured(const char* name, std::size_t size) {
+        for (int i = 0; i < 200; ++i) {
+            std::error_code ec;
+            if (fs::file_size(out_ + "/" + name, ec) >= size && !ec) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    quenda_test::ScratchDirectory dir_;
+    const std::string sockets_ = dir_ / "sockets";
+    const std::string out_ = dir_ / "out";
+    pid_t pid_ = -1;
+    UniqueFd output_;
+};
+
+TEST_F(ServeTest, AnswersTheSerialLinePrintsBothLinksAndEndsWhenTheyHangUp) {
+    std::string printed;
+    ASSERT_TRUE(start(true, &printed)) << printed;
+    UniqueFd serial = connect("serial.sock");
+    UniqueFd parallel = connect("parallel.sock");
+    ASSERT_TRUE(serial.valid() && parallel.valid());
+
+    const std::string request("\x05\x00", 2);
+    ASSERT_TRUE(send_all(serial.get(), request + "SERIAL\n"));
+    EXPECT_EQ("\x01", receive(serial.get(), 1));  // online, paper present
+    ASSERT_TRUE(captured("serial-bytes.bin", 9));
+    ASSERT_TRUE(send_all(parallel.get(), "PARALLEL\n"));
+    ASSERT_TRUE(captured("parallel-bytes.bin", 9));
+
+    // The flow bytes go out on the serial line when asked for.
+    EXPECT_EQ(0, set("flow=xoff"));
+    EXPECT_EQ("\x13", receive(serial.get(), 1));
+    EXPECT_EQ(0, set("flow=xon"));
+    EXPECT_EQ("\x11", receive(serial.get(), 1));
+    EXPECT_EQ(1, set("flow=later"));
+    EXPECT_EQ(0, set("paper=out"));
+    ASSERT_TRUE(send_all(serial.get(), request));
+    EXPECT_EQ("\x03", receive(serial.get(), 1));
+
+    serial.reset();
+    parallel.reset();
+    ASSERT_EQ(0, wait_for_exit());
+    EXPECT_EQ(request + "SERIAL\n" + request, read_file(out_ + "/serial-bytes.bin"));
+    EXPECT_EQ("PARALLEL\n", read_file(out_ + "/parallel-bytes.bin"));
+    const std::string transcript = read_file(out_ + "/transcript.txt");
+    const auto serial_text = transcript.find("text \"SERIAL\"");
+    const auto parallel_text = transcript.find("text \"PARALLEL\"");
+    ASSERT_NE(std::string::npos, serial_text) << transcript;
+    ASSERT_NE(std::string::npos, parallel_text) << transcript;
+    EXPECT_LT(serial_text, parallel_text);
+    EXPECT_TRUE(fs::exists(out_ + "/page-001.png"));
+    EXPECT_FALSE(fs::exists(sockets_ + "/serial.sock"));  // its sockets go with it
+}
+
+TEST_F(ServeTest, SigtermEndsItAndTheLaterPeerOfALinkIsServedAfterTheFirst) {
+    std::string printed;
+    ASSERT_TRUE(start(false, &printed)) << printed;
+    {
+        UniqueFd first = connect("serial.sock");
+        ASSERT_TRUE(send_all(first.get(), "FIRST\n"));
+        ASSERT_TRUE(captured("serial-bytes.bin", 6));
+    }
+    UniqueFd second = connect("serial.sock");
+    ASSERT_TRUE(send_all(second.get(), "SECOND\n"));
+    ASSERT_TRUE(captured("serial-bytes.bin", 13));
+    kill(pid_, SIGTERM);
+    ASSERT_EQ(0, wait_for_exit());
+    EXPECT_EQ("FIRST\nSECOND\n", read_file(out_ + "/serial-bytes.bin"));
+    EXPECT_NE(std::string::npos, read_file(out_ + "/transcript.txt").find("text \"SECOND\""));
+}
+
+TEST_F(ServeTest, RefusesToReplaceAFileThatIsNotASocket) {
+    fs::create_directories(sockets_);
+    std::ofstream(sockets_ + "/parallel.sock") << "keep me";
+    std::string printed;
+    EXPECT_FALSE(start(true, &printed));
+    EXPECT_EQ(1, wait_for_exit());
+    EXPECT_NE(std::string::npos, printed.find("parallel.sock exists and is not a socket")) << printed;
+    EXPECT_EQ("keep me", read_file(sockets_ + "/parallel.sock"));
+    EXPECT_FALSE(fs::exists(sockets_ + "/serial.sock"));
+}
+
+}  // namespace
