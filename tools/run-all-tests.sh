@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and tests every configuration that CI
 # runs: the normal build with warnings as errors, the same under ASan+UBSan,
-# the 32-bit (i386) build, and the kernel tests: the normal and the i386
-# library in QEMU guests on the kernel's own serial and parallel drivers
-# (ctest label kernel, registered in the normal build). Runs unattended (no
-# standard input needed).
+# the 32-bit (i386) build, the arm64 and armhf builds with their tests under
+# qemu-user, and the kernel tests: the normal and the i386 library in QEMU
+# guests on the kernel's own serial and parallel drivers (ctest label kernel,
+# registered in the normal build). Runs unattended (no standard input needed).
 # Installing takes root: as another user it goes through sudo when there is
-# one, and otherwise stops after listing what is missing. It adds the i386
-# architecture to the machine's package system.
+# one, and otherwise stops after listing what is missing. It adds the i386,
+# arm64 and armhf architectures to the machine's package system.
 #
 # A test that cannot run here (no private mount namespace, a missing tool) is
 # reported as skipped and counted in the summary; with CI=true a skipped test
@@ -18,6 +18,12 @@ set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc)
+# Configurations build and test side by side where there are cores for it:
+# one lane per four cores (a single lane below eight), the cores shared out
+# among the lanes. A configuration in a lane keeps its output in its log,
+# printed whole when it ends.
+lanes=$((jobs >= 8 ? jobs / 4 : 1))
+lane_jobs=$(((jobs + lanes - 1) / lanes))
 export DEBIAN_FRONTEND=noninteractive
 # Only the sanitizer build reads these.
 export LSAN_OPTIONS="suppressions=$root/tools/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
@@ -37,6 +43,14 @@ i386_packages=(g++-multilib libgtest-dev:i386 libgmock-dev:i386 libieee1284-3:i3
 # The kernel tests' emulator; the guests' kernel and busybox are fetched by
 # the tests themselves with apt-get download.
 kernel_packages=(qemu-system-x86)
+# arm64 and armhf: clang compiles for them (Debian's gcc cross compilers
+# cannot be installed beside g++-multilib) against each architecture's own
+# libraries, their binutils read the shared object, qemu-user runs the tests.
+arm_packages=(clang qemu-user binutils-aarch64-linux-gnu binutils-arm-linux-gnueabihf)
+for arch in arm64 armhf; do
+    arm_packages+=("libc6-dev:$arch" "libstdc++-12-dev:$arch" "libgtest-dev:$arch" "libgmock-dev:$arch"
+                   "libieee1284-3:$arch")
+done
 # What the configurations run, for a machine without dpkg.
 commands=(cmake make c++ pkg-config)
 
@@ -61,7 +75,7 @@ install_missing() {
         return
     fi
     local missing=() package
-    for package in "${native_packages[@]}" "${i386_packages[@]}" "${kernel_packages[@]}"; do
+    for package in "${native_packages[@]}" "${i386_packages[@]}" "${kernel_packages[@]}" "${arm_packages[@]}"; do
         installed "$package" || missing+=("$package")
     done
     ((${#missing[@]} == 0)) && { echo "all build dependencies are installed"; return; }
@@ -72,8 +86,11 @@ install_missing() {
         as_root=(sudo)
     fi
     echo "installing: ${missing[*]}"
-    "${as_root[@]}" dpkg --print-foreign-architectures | grep -qx i386 ||
-        "${as_root[@]}" dpkg --add-architecture i386 || stop "cannot add the i386 architecture"
+    local arch
+    for arch in $(printf '%s\n' "${missing[@]}" | sed -n 's/.*:\(.*\)/\1/p' | sort -u); do
+        "${as_root[@]}" dpkg --print-foreign-architectures | grep -qx "$arch" ||
+            "${as_root[@]}" dpkg --add-architecture "$arch" || stop "cannot add the $arch architecture"
+    done
     # A freshly booted machine may still be running its own package updates:
     # wait for the package database instead of failing on its lock, and try
     # the index update again when it fails (a lock held, a mirror not answering).
@@ -98,9 +115,9 @@ check_not_run() {
     local name=$1 output=$2 junit=$3 count
     count=$(awk '/^The following tests did not run:/ { on = 1; next } on && /^\t/ { n++ } on && !/^\t/ { on = 0 }
                  END { print n + 0 }' "$output")
+    # For record(), which may run in another process (a lane).
+    echo "$count" >"$root/build-ci/$name.not-run"
     ((count == 0)) && return 0
-    not_run+=("$name $count")
-    not_run_total=$((not_run_total + count))
     local reasons
     reasons=$(awk '/: Skipped$/ { if ((getline line) > 0) print line }' "$junit" |
         sed 's/&lt;/</g; s/&gt;/>/g; s/&quot;/"/g; s/&apos;/'"'"'/g; s/&amp;/\&/g' | sort | uniq -c |
@@ -128,7 +145,8 @@ pytest_summaries() {
 run_tests() {
     local name=$1 dir=$2 ok=true
     shift 2
-    ctest --test-dir "$dir" -j"$jobs" --output-on-failure --no-tests=error --timeout 300 "$@" \
+    rm -f "$root/build-ci/$name.not-run"
+    ctest --test-dir "$dir" -j"$lane_jobs" --output-on-failure --no-tests=error --timeout 300 "$@" \
         --output-junit "$dir/ctest-junit-$name.xml" </dev/null | tee "$dir/ctest-output-$name.txt" || ok=false
     # Counted even when a test failed.
     check_not_run "$name" "$dir/ctest-output-$name.txt" "$dir/ctest-junit-$name.xml" || ok=false
@@ -139,35 +157,101 @@ run_tests() {
 # configuration name, the tests it runs (ctest options, "" for all), then
 # cmake options.
 run_configuration() {
-    local name=$1 dir=$root/build-ci/$1 selection
+    local name=$1 dir=$root/build-ci/$1 started=$SECONDS selection
     read -ra selection <<<"$2"
     shift 2
     echo
     echo "==== $name"
-    if cmake -S "$root" -B "$dir" -DQUENDA_WERROR=ON "$@" && cmake --build "$dir" -j"$jobs" &&
+    if cmake -S "$root" -B "$dir" -DQUENDA_WERROR=ON "$@" && cmake --build "$dir" -j"$lane_jobs" &&
         run_tests "$name" "$dir" "${selection[@]}"; then
-        passed+=("$name")
-        return
+        echo "==== $name: passed in $((SECONDS - started)) s"
+        return 0
     fi
-    failed+=("$name")
+    echo "==== $name: FAILED after $((SECONDS - started)) s"
+    return 1
 }
 
-# The kernel tests run from the normal build, once the i386 build exists too.
-run_kernel_configuration() {
-    local started=$SECONDS
-    echo
-    echo "==== kernel"
-    if run_tests kernel "$root/build-ci/normal" -L kernel; then passed+=(kernel); else failed+=(kernel); fi
-    echo "kernel configuration: $((SECONDS - started)) s"
+declare -A lane_of=()   # pid of a configuration running in a lane -> its name
+
+# Records how a configuration ended (name, its status), with the count of its
+# tests that did not run (left in its build directory by check_not_run).
+record() {
+    local count=0 file=$root/build-ci/$1.not-run
+    [[ -f $file ]] && count=$(<"$file")
+    if ((count)); then
+        not_run+=("$1 $count")
+        not_run_total=$((not_run_total + count))
+    fi
+    if (($2 == 0)); then passed+=("$1"); else failed+=("$1"); fi
+}
+
+# Waits for one configuration in a lane to end, prints its log, records it.
+finish_one() {
+    local pid status
+    wait -n -p pid "${!lane_of[@]}"
+    status=$?
+    cat "$root/build-ci/${lane_of[$pid]}.log"
+    record "${lane_of[$pid]}" "$status"
+    unset "lane_of[$pid]"
+}
+
+# Like run_configuration, in a lane of its own when there are several.
+start_configuration() {
+    if ((lanes == 1)); then
+        run_configuration "$@"
+        record "$1" $?
+        return
+    fi
+    while ((${#lane_of[@]} >= lanes)); do finish_one; done
+    mkdir -p "$root/build-ci"
+    echo "---- $1 started"
+    run_configuration "$@" >"$root/build-ci/$1.log" 2>&1 </dev/null &
+    lane_of[$!]=$1
 }
 
 install_missing
-run_configuration normal "-LE kernel" -DQUENDA_KERNEL_TESTS=ON -DQUENDA_KERNEL_I386_BUILD="$root/build-ci/i386"
-run_configuration sanitizers "" -DQUENDA_SANITIZE=ON
-run_configuration i386 "" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i386-linux.cmake" -DQUENDA_BUILD_VIRTUAL_PRINTER=OFF
-run_kernel_configuration
+start_configuration normal "-LE kernel" -DQUENDA_KERNEL_TESTS=ON -DQUENDA_KERNEL_I386_BUILD="$root/build-ci/i386"
+start_configuration sanitizers "" -DQUENDA_SANITIZE=ON
+start_configuration i386 "" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i386-linux.cmake" -DQUENDA_BUILD_VIRTUAL_PRINTER=OFF
 
+# arm64 and armhf, every test under qemu-user. The tests that start programs
+# of the target themselves (the console's, the installed consumer's) hand them
+# to qemu through a binfmt_misc of their own user namespace
+# (tools/private-binfmt.sh), never the machine's. A kernel that cannot do that
+# (before Linux 6.7) leaves the two untested: said so, and a failure under
+# CI=true.
+arm_not_run=
+if arm_unavailable=$(bash "$root/tools/private-binfmt.sh" check); then
+    for arm in arm64:aarch64-linux-gnu armhf:arm-linux-gnueabihf; do
+        start_configuration "${arm%%:*}" "" \
+            -DCMAKE_TOOLCHAIN_FILE="$root/cmake/${arm#*:}.cmake" -DQUENDA_BUILD_VIRTUAL_PRINTER=OFF
+    done
+else
+    arm_not_run="arm64, armhf: $arm_unavailable"
+    echo
+    echo "==== not run: $arm_not_run"
+    [[ ${CI:-} == true ]] && failed+=("arm64 armhf (not run: $arm_unavailable)")
+fi
+
+while ((${#lane_of[@]})); do finish_one; done
+
+# The kernel tests run from the normal build, once the i386 build exists too:
+# two guests booted under QEMU, their scenarios checked on this side.
+if [[ " ${passed[*]} " == *" normal "* && " ${passed[*]} " == *" i386 "* ]]; then
+    started=$SECONDS
+    echo
+    echo "==== kernel"
+    run_tests kernel "$root/build-ci/normal" -L kernel
+    status=$?
+    echo "==== kernel: $( ((status == 0)) && echo passed in || echo FAILED after) $((SECONDS - started)) s"
+    record kernel "$status"
+else
+    echo
+    echo "==== kernel: not run, the normal or the i386 build failed"
+    failed+=(kernel)
+fi
 echo
+[[ -n $arm_not_run ]] && echo "not run: $arm_not_run"
 if ((not_run_total)); then
     summary=$(printf '%s, ' "${not_run[@]}")
     echo "$not_run_total tests did not run (skipped): ${summary%, }"
