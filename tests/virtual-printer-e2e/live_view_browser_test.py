@@ -143,9 +143,6 @@ def run(virtual_printer, receipt, artefacts, scratch):
         options.add_argument(argument)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # Chromium refuses to run as root with it
-    driver_port = free_port()
-    chromedriver = start_chromedriver(driver_port)
-    driver = webdriver.Remote(command_executor=f"http://127.0.0.1:{driver_port}", options=options)
     released = set()
 
     def release(fifo):
@@ -153,7 +150,11 @@ def run(virtual_printer, receipt, artefacts, scratch):
             f.write("go\n")
         released.add(fifo)
 
+    chromedriver = driver = None
     try:
+        driver_port = free_port()
+        chromedriver = start_chromedriver(driver_port)
+        driver = webdriver.Remote(command_executor=f"http://127.0.0.1:{driver_port}", options=options)
         wait = WebDriverWait(driver, 30)
         driver.get(url)
         wait.until(lambda d: d.find_element(By.ID, "connection").text == "live")
@@ -263,25 +264,39 @@ def run(virtual_printer, receipt, artefacts, scratch):
         print(f"pages shown after their cut (ms): {latency}; screenshot: {shot}")
         print("PASS: live view showed", len(pages), "pages and", len(written), "transcript lines")
         return 0
-    except Exception:
-        driver.save_screenshot(os.path.join(artefacts, "live-view-failed.png"))
-        try:
-            print("the page said:", driver.get_log("browser"))
-        except Exception:  # not every driver keeps the log
-            pass
+    except BaseException:
+        if driver is not None:
+            driver.save_screenshot(os.path.join(artefacts, "live-view-failed.png"))
+            try:
+                print("the page said:", driver.get_log("browser"))
+            except Exception:  # not every driver keeps the log
+                pass
         print("the printer said:", "".join(stderr_lines))
         raise
     finally:
-        driver.quit()
-        chromedriver.terminate()
-        chromedriver.wait(timeout=10)
+        if driver is not None:
+            driver.quit()
+        if chromedriver is not None:
+            chromedriver.terminate()
+            chromedriver.wait(timeout=10)
+        # A failed run: let the program go on to its end, or stop it.
         for fifo in (first, second):
             if fifo not in released and printer.poll() is None:
-                release(fifo)  # let a failed run end
+                try:
+                    descriptor = os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
+                    os.write(descriptor, b"go\n")
+                    os.close(descriptor)
+                except OSError:
+                    pass  # no one reads it (any more)
         try:
             printer.wait(timeout=30)
         except subprocess.TimeoutExpired:
-            printer.kill()
+            printer.terminate()
+            try:
+                printer.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                printer.kill()
+                printer.wait()
 
 
 if __name__ == "__main__":
