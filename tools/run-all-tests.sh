@@ -30,15 +30,18 @@ export LSAN_OPTIONS="suppressions=$root/tools/lsan-suppressions.txt${LSAN_OPTION
 export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 
 # The build tools, the library and its tests; the virtual printer (cairo,
-# zint, the barcode readers, a font; cpp-httplib for its live view, which is
-# tested in headless Chromium through selenium); the Python package's tests
+# zint, the barcode readers, its fonts; cpp-httplib for its live view, which
+# is tested in headless Chromium through selenium); the Python package's tests
 # (pytest, and a venv that pip installs the package into with Debian's
-# setuptools and wheel). The i386 -dev package of libieee1284 conflicts with
-# the amd64 one that provides the header, so only its runtime is installed.
+# setuptools and wheel); the reference (doxygen) and the Debian packages,
+# their lint and the clean root they are installed on. The i386 -dev package
+# of libieee1284 conflicts with the amd64 one that provides the header, so
+# only its runtime is installed.
 native_packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev libieee1284-3-dev
                  libcairo2-dev libpng-dev libzint-dev zbar-tools zxing-cpp-tools fonts-dejavu-core
-                 libcpp-httplib-dev chromium chromium-driver python3-selenium
-                 python3-pytest python3-setuptools python3-wheel python3-venv)
+                 fonts-dejavu-extra libcpp-httplib-dev chromium chromium-driver python3-selenium
+                 python3-pytest python3-setuptools python3-wheel python3-venv
+                 doxygen dpkg-dev debhelper lintian debootstrap)
 i386_packages=(g++-multilib libgtest-dev:i386 libgmock-dev:i386 libieee1284-3:i386)
 # The kernel tests' emulator; the guests' kernel and busybox are fetched by
 # the tests themselves with apt-get download.
@@ -209,10 +212,34 @@ start_configuration() {
     lane_of[$!]=$1
 }
 
+# The Debian packages, built from the tree, linted, and installed on a clean
+# root where the sample receipt must print as it does from the normal build.
+run_packages() {
+    echo
+    echo "==== packages"
+    local start=$SECONDS
+    if [[ $(id -u) -ne 0 ]] || ! command -v dpkg-buildpackage >/dev/null; then
+        echo "packages: needs root on Debian; not run"
+        # Under CI a step that cannot run fails the run, as a test does.
+        if [[ ${CI:-} == true ]]; then failed+=(packages); else skipped+=(packages); fi
+        return
+    fi
+    if bash "$root/tools/check-debian-packages.sh" "$root/build-ci/normal" </dev/null; then
+        echo "packages: passed in $((SECONDS - start)) s"
+        passed+=(packages)
+        return
+    fi
+    failed+=(packages)
+}
+
+skipped=()
 install_missing
-start_configuration normal "-LE kernel" -DQUENDA_KERNEL_TESTS=ON -DQUENDA_KERNEL_I386_BUILD="$root/build-ci/i386"
-start_configuration sanitizers "" -DQUENDA_SANITIZE=ON
-start_configuration i386 "" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i386-linux.cmake" -DQUENDA_BUILD_VIRTUAL_PRINTER=OFF
+start_configuration normal "-LE kernel" -DQUENDA_KERNEL_TESTS=ON -DQUENDA_KERNEL_I386_BUILD="$root/build-ci/i386" \
+    -DQUENDA_BUILD_DOCS=ON
+# The reference is written once, by the normal configuration.
+start_configuration sanitizers "" -DQUENDA_SANITIZE=ON -DQUENDA_BUILD_DOCS=OFF
+start_configuration i386 "" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i386-linux.cmake" -DQUENDA_BUILD_VIRTUAL_PRINTER=OFF \
+    -DQUENDA_BUILD_DOCS=OFF
 
 # arm64 and armhf, every test under qemu-user. The tests that start programs
 # of the target themselves (the console's, the installed consumer's) hand them
@@ -250,6 +277,13 @@ else
     echo "==== kernel: not run, the normal or the i386 build failed"
     failed+=(kernel)
 fi
+if [[ " ${passed[*]} " == *" normal "* ]]; then
+    run_packages
+else
+    echo
+    echo "==== packages: not run, the normal build failed"
+    failed+=(packages)
+fi
 echo
 [[ -n $arm_not_run ]] && echo "not run: $arm_not_run"
 if ((not_run_total)); then
@@ -260,4 +294,4 @@ if ((${#failed[@]})); then
     echo "FAILED: ${failed[*]}"
     exit 1
 fi
-echo "all configurations built and passed: ${passed[*]}"
+echo "all configurations built and passed: ${passed[*]}${skipped[*]:+ (not run: ${skipped[*]})}"

@@ -130,8 +130,10 @@ def test_the_build_tree_is_tried_first_and_only_when_named(build, tmp_path, no_i
 
 
 def test_every_status_code_of_the_header_is_a_status():
+    # The header's list of unified status codes: one "- **CODE**" item each.
     with open(HEADER, encoding="utf-8") as f:
-        codes = re.search(r"Le_Status\s+the unified status code \(([^)]*)\)", f.read()).group(1)
-    assert sorted(quenda.Status) == sorted(int(c) for c in re.findall(r"-?\d+", codes))
+        section = re.search(r"@section quenda_status .*?(?=@section)", f.read(), re.S).group(0)
+    codes = re.findall(r"^ \* - \*\*(-?\d+)\*\*", section, re.M)
+    assert sorted(quenda.Status) == sorted(int(c) for c in codes)
     for status in quenda.Status:
         assert status.serial or status.parallel, status

@@ -1,0 +1,196 @@
+#!/usr/bin/env bash
+# Builds the Debian packages from the working tree, runs lintian on them, and
+# installs them on a clean Debian 12 root, where the sample receipt is built
+# with pkg-config and printed on the installed virtual printer: its pages, its
+# transcript and its output must be those of the same receipt printed in the
+# build tree BUILT (a configured and built tree of this checkout).
+#
+#   bash tools/check-debian-packages.sh BUILT
+#
+# Needs root and Debian. The clean root is made once per machine with
+# debootstrap (a minimal bookworm root, /var/tmp/fresh-bookworm-base when
+# ../shared/tools/fresh-ci already made one, else /var/tmp/quenda-bookworm-base)
+# and every run works on a throw-away copy of it. Where no such root can be made,
+# the packages are installed on this machine and purged again afterwards.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+built=$(cd "$1" && pwd)
+work=$root/build-ci/packages
+packages=(libquenda1 libquenda-dev quenda-tools libquenda-doc)
+export DEBIAN_FRONTEND=noninteractive
+mkdir -p "$work"
+
+step() { printf '%s: %s\n' "packages" "$*"; }
+fail() { printf '%s: FAILED: %s\n' "packages" "$*" >&2; exit 1; }
+
+# ---- The package version is the project's.
+project_version=$(sed -n 's/^project(quenda VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+package_version=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)
+[[ $package_version == "$project_version" ]] ||
+    fail "debian/changelog says $package_version, CMakeLists.txt $project_version"
+if [[ -f $root/LICENSE ]]; then
+    # debian/copyright carries the licence text of LICENSE, word for word.
+    licence_words() { tr -s '[:space:]' '\n' | grep -v '^\.$' | grep -v '^$'; }
+    # The indented body of the stand-alone "License: Expat" paragraph.
+    copyright_licence() {
+        awk '/^License: Expat$/ { body = ""; on = 1; next } on && /^ / { body = body $0 "\n"; next }
+             { on = 0 } END { printf "%s", body }' "$root/debian/copyright"
+    }
+    diff -q <(copyright_licence | licence_words) \
+        <(sed -n '/^Permission is hereby granted/,$p' "$root/LICENSE" | licence_words) >/dev/null ||
+        fail "the licence text in debian/copyright differs from LICENSE"
+    holder=$(sed -n 's/^Copyright (c) //p' "$root/LICENSE")
+    grep -qxF "Copyright: $holder" "$root/debian/copyright" ||
+        fail "debian/copyright does not name the holder of LICENSE, $holder"
+fi
+
+# ---- Build. The sources are copied beside the build directory of the last run,
+# so an unchanged file is not compiled again.
+source_dir=$work/libquenda-$package_version
+mkdir -p "$source_dir"
+find "$source_dir" -mindepth 1 -maxdepth 1 ! -name 'obj-*' -exec rm -rf {} +
+rm -f "$work"/*.deb "$work"/*.changes "$work"/*.buildinfo
+(cd "$root" && git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf -) |
+    tar -xf - -C "$source_dir"
+step "dpkg-buildpackage -us -uc -b"
+(cd "$source_dir" && DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" \
+    dpkg-buildpackage -us -uc -b -nc >"$work/build.log" 2>&1) ||
+    { tail -40 "$work/build.log"; fail "dpkg-buildpackage (log: $work/build.log)"; }
+debs=()
+for package in "${packages[@]}"; do
+    deb=$(ls "$work/${package}_${package_version}_"*.deb)
+    debs+=("$deb")
+done
+
+step "lintian"
+lintian_status=0
+lintian_report=$(lintian --fail-on error "$work"/libquenda_"${package_version}"_*.changes 2>&1) || lintian_status=$?
+grep -v 'running with root privileges is not recommended' <<<"$lintian_report" | sed 's/^/  /' || true
+((lintian_status == 0)) || fail "lintian reports errors"
+
+# ---- What the build tree prints: the reference.
+receipt_run() { # VIRTUAL_PRINTER RECEIPT OUT_DIR [ROOT_PREFIX]
+    "$1" run --document=present --control "$3/control.sock" --out "$3/pages" -- "$2" /dev/ttyS0 \
+        >"$3/output.txt" 2>"$3/errors.txt"
+}
+rm -rf "$work/reference" "$work/installed"
+mkdir -p "$work/reference" "$work/installed"
+receipt_run "$built/tools/virtual-printer/quenda-virtual-printer" "$built/examples/receipt" "$work/reference" ||
+    fail "the build tree's receipt did not print: $(cat "$work/reference/errors.txt")"
+
+# ---- On the installed packages: build the receipt with pkg-config, print it on
+# the installed virtual printer, find a man page. Runs as the script of a shell
+# on the clean root (or on this machine), with the packages in $1.
+read -r -d '' on_installed <<'EOF' || true
+set -euo pipefail
+debs=$1 out=$2 example=$3
+apt-get -o DPkg::Lock::Timeout=600 -qq update
+apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends \
+    "$debs"/*.deb gcc libc6-dev pkgconf man-db >/dev/null
+# The installed header, nothing else: the tree is not in reach.
+cc -Wall -Werror -o "$out/receipt" "$example" $(pkg-config --cflags --libs quenda)
+quenda-virtual-printer run --document=present --control "$out/control.sock" --out "$out/pages" \
+    -- "$out/receipt" /dev/ttyS0 >"$out/output.txt" 2>"$out/errors.txt"
+man -w FormatTX >"$out/man.txt"
+man -w FormataTX quenda test-quenda quenda-virtual-printer >>"$out/man.txt"
+EOF
+
+base=""
+for candidate in /var/tmp/fresh-bookworm-base /var/tmp/quenda-bookworm-base; do
+    [[ -x $candidate/usr/bin/apt-get ]] && { base=$candidate; break; }
+done
+if [[ -z $base ]] && command -v debootstrap >/dev/null; then
+    step "making a minimal bookworm root in /var/tmp/quenda-bookworm-base (once per machine)"
+    mirror=$(awk '/^URIs:/{print $2; exit}' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)
+    [[ -n $mirror ]] || mirror=$(awk '$1=="deb"{print $2; exit}' /etc/apt/sources.list 2>/dev/null || true)
+    made=/var/tmp/quenda-bookworm-base
+    rm -rf "$made.tmp"
+    if debootstrap --variant=minbase bookworm "$made.tmp" "$mirror" >"$work/debootstrap.log" 2>&1; then
+        rm -f "$made.tmp/etc/apt/sources.list"
+        if [[ -f /etc/apt/sources.list.d/debian.sources ]]; then
+            cp /etc/apt/sources.list.d/debian.sources "$made.tmp/etc/apt/sources.list.d/"
+        else
+            cp /etc/apt/sources.list "$made.tmp/etc/apt/sources.list"
+        fi
+        mv "$made.tmp" "$made"
+        base=$made
+    else
+        # Never remove through a mount a failed debootstrap may have left.
+        grep -q " $made.tmp/" /proc/mounts || rm -rf "$made.tmp"
+        step "debootstrap failed (log: $work/debootstrap.log)"
+    fi
+fi
+
+installed=$work/installed
+if [[ -n $base ]]; then
+    step "installing the packages on a clean bookworm root (a copy of $base)"
+    # A private mount namespace: an overlay of the base (a copy where overlays
+    # cannot be made), its own /dev with a pseudo-terminal instance and an empty
+    # /dev/ttyS0 that must stay empty, the packages and the output bound in.
+    # Everything of the root lives on a tmpfs of the namespace: it goes with it,
+    # and nothing is ever removed file by file through its mounts.
+    scratch=$(mktemp -d /tmp/quenda-root.XXXXXX)
+    root_status=0
+    unshare --mount --propagation private /bin/bash -euo pipefail -c '
+        base=$1 work=$2 installed=$3 example=$4 script=$5 scratch=$6
+        mount -t tmpfs tmpfs "$scratch"
+        mkdir -p "$scratch/upper" "$scratch/work" "$scratch/root"
+        R=$scratch/root
+        if ! mount -t overlay overlay -o "lowerdir=$base,upperdir=$scratch/upper,workdir=$scratch/work" "$R" 2>/dev/null; then
+            cp -a "$base/." "$R/"
+        fi
+        mount -t proc proc "$R/proc"
+        mount -t tmpfs -o mode=755,nosuid dev "$R/dev"
+        D=$R/dev
+        mknod -m 666 $D/null c 1 3; mknod -m 666 $D/zero c 1 5; mknod -m 666 $D/full c 1 7
+        mknod -m 666 $D/random c 1 8; mknod -m 666 $D/urandom c 1 9; mknod -m 666 $D/tty c 5 0
+        ln -s /proc/self/fd $D/fd; ln -s /proc/self/fd/0 $D/stdin
+        ln -s /proc/self/fd/1 $D/stdout; ln -s /proc/self/fd/2 $D/stderr
+        mkdir $D/pts $D/shm
+        mount -t devpts -o newinstance,ptmxmode=0666,mode=620,gid=5 devpts $D/pts
+        ln -s pts/ptmx $D/ptmx
+        : > $D/ttyS0
+        mount -t tmpfs -o mode=1777 tmp "$R/tmp"
+        cp /etc/resolv.conf "$R/etc/resolv.conf" 2>/dev/null || true
+        mkdir -p "$R/ci/debs" "$R/ci/out"
+        cp "$work"/*.deb "$R/ci/debs/"
+        cp "$example" "$R/ci/receipt.c"
+        mount --bind "$installed" "$R/ci/out"
+        set +e
+        chroot "$R" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
+            DEBIAN_FRONTEND=noninteractive /bin/bash -c "$script" _ /ci/debs /ci/out /ci/receipt.c </dev/null
+        rc=$?
+        if [ -s $D/ttyS0 ]; then echo "something wrote to the root'"'"'s /dev/ttyS0" >&2; rc=3; fi
+        exit $rc
+    ' _ "$base" "$work" "$installed" "$root/examples/receipt.c" "$on_installed" "$scratch" || root_status=$?
+    rmdir "$scratch"
+    ((root_status == 0)) || fail "on the clean root: $(cat "$installed/errors.txt" 2>/dev/null)"
+else
+    for package in "${packages[@]}"; do
+        ! dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null | grep -q '^ii' ||
+            fail "$package is installed already on this machine: it would be purged"
+    done
+    step "no clean root can be made: installing the packages on this machine, purged afterwards"
+    mkdir -p "$installed/debs"
+    cp "${debs[@]}" "$installed/debs/"
+    set +e
+    bash -c "$on_installed" _ "$installed/debs" "$installed" "$root/examples/receipt.c" </dev/null
+    rc=$?
+    set -e
+    apt-get -o DPkg::Lock::Timeout=600 purge -y -qq "${packages[@]}" >/dev/null
+    ((rc == 0)) || fail "on this machine: $(cat "$installed/errors.txt" 2>/dev/null)"
+fi
+
+# ---- The same receipt, page for page.
+grep -q '/man3/FormatTX\.3' "$installed/man.txt" || fail "man -w FormatTX found no page"
+cmp "$work/reference/output.txt" "$installed/output.txt" || fail "the receipt's output differs"
+cmp "$work/reference/pages/transcript.txt" "$installed/pages/transcript.txt" || fail "the transcripts differ"
+pages=$(cd "$work/reference/pages" && ls -- *.png)
+[[ -n $pages && $pages == "$(cd "$installed/pages" && ls -- *.png)" ]] || fail "the pages printed differ"
+for page in $pages; do
+    cmp "$work/reference/pages/$page" "$installed/pages/$page" || fail "page $page differs"
+done
+step "$(wc -w <<<"$pages") pages and $(wc -l <"$installed/pages/transcript.txt") transcript lines" \
+    "the same from the installed packages as from the build tree; man -w FormatTX:" \
+    "$(head -1 "$installed/man.txt")"
