@@ -1,11 +1,13 @@
 // The printer behind a run: the headless core, its pages drawn and written
-// by the renderer as they are printed.
+// by the renderer as they are printed; watched live, also its page in
+// progress, its state and its counters told as they change.
 #pragma once
 
 #include <memory>
 
 #include "output_directory.h"
 #include "page_listener.h"
+#include "printer_watch.h"
 #include "run_front.h"
 
 namespace quenda::vprinter {
@@ -13,5 +15,7 @@ namespace quenda::vprinter {
 // Writes into out (finish_and_render's folder argument is the one out was
 // opened on); tells listener, when not null, of each page as it is written.
 std::unique_ptr<PrinterSession> make_core_session(OutputDirectory out, PageListener* listener = nullptr);
+// The same, telling watch (which outlives the session) all it shows.
+std::unique_ptr<PrinterSession> make_watched_core_session(OutputDirectory out, PrinterWatch& watch);
 
 }  // namespace quenda::vprinter

@@ -54,11 +54,13 @@ void PrinterOutput::write_transcript() {
     const std::string lines = core_->take_transcript();
     transcript_lines_ += static_cast<size_t>(std::count(lines.begin(), lines.end(), '\n'));
     if (transcript_) std::fwrite(lines.data(), 1, lines.size(), transcript_);
+    if (listener_ && !lines.empty()) listener_->transcript_written(lines);
 }
 
 void PrinterOutput::take_piece(PagePiece&& piece) {
     const bool page_ends = piece.end.has_value();
-    const CompletedPage page{piece.kind == PageKind::document, piece.number, {}};
+    const CompletedPage page{
+        piece.kind == PageKind::document, piece.number, {}, std::chrono::system_clock::now()};
     // The transcript first: it is the record of what arrived even when a
     // picture cannot be written.
     write_transcript();

@@ -1,15 +1,33 @@
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "control_channel.h"
 #include "core_session.h"
 #include "earlier_output.h"
+#include "live_view.h"
 #include "output_directory.h"
 #include "run_command.h"
 #include "run_front.h"
 
 namespace quenda::vprinter::cli {
+namespace {
+
+// The live view of a run started with --web; null without.
+std::unique_ptr<WebFront> start_web_front(const RunOptions& options, std::string* error) {
+    if (options.web.empty()) return nullptr;
+    WebOptions web;
+    // The page changes the state through the control socket, as `set` does;
+    // without --control it is told where the run made one (announce_control).
+    web.control_path = options.control_path;
+    web.out_dir = options.out_dir;
+    web.link = options.parallel ? "parallel /dev/parport0 (and serial /dev/ttyS0)" : "serial /dev/ttyS0";
+    return start_live_view(options.web, web, error);
+}
+
+}  // namespace
 
 int run_command(std::span<char* const> raw) {
     const std::vector<std::string> args(raw.begin(), raw.end());
@@ -30,16 +48,25 @@ int run_command(std::span<char* const> raw) {
     if (!remove_earlier_output(options.out_dir, &error))
         std::fprintf(stderr, "quenda-virtual-printer run: %s; the new pages join what is there\n",
                      error.c_str());
-    options.announce_control = [](const std::string& path, const std::string& not_findable) {
+    error.clear();
+    std::unique_ptr<WebFront> web = start_web_front(options, &error);
+    if (!options.web.empty() && !web) {
+        std::fprintf(stderr, "quenda-virtual-printer run: %s\n", error.c_str());
+        return 1;
+    }
+    options.announce_control = [&web](const std::string& path, const std::string& not_findable) {
         if (not_findable.empty()) {
             std::fprintf(stderr, "quenda-virtual-printer: control socket %s\n", path.c_str());
         } else {
             std::fprintf(stderr, "quenda-virtual-printer: control socket %s (set --control %s: %s)\n",
                          path.c_str(), path.c_str(), not_findable.c_str());
         }
+        if (web) web->control_socket_at(path);
     };
-    auto printer = make_core_session(std::move(*out));
+    auto printer =
+        web ? make_watched_core_session(std::move(*out), *web) : make_core_session(std::move(*out));
     int status = run_on_virtual_printer(options, *printer, &error);
+    if (web) web->stop();  // after the last pages, which the page still shows
     if (status < 0) {
         std::fprintf(stderr, "quenda-virtual-printer run: %s\n", error.c_str());
         return 1;

@@ -13,6 +13,7 @@
 
 #include "core_session.h"
 #include "earlier_output.h"
+#include "live_view.h"
 #include "local_socket.h"
 #include "output_directory.h"
 #include "program_launcher.h"
@@ -25,16 +26,18 @@ namespace {
 constexpr const char* kServeUsage =
     "usage: quenda-virtual-printer serve --sockets DIR [--paper=ok|near-end|out] [--drawer=open|closed]\n"
     "         [--document=absent|present|after:N] [--presenter=empty|holding] [--offline]\n"
-    "         [--set KEY=VALUE]... [--out DIR] [--control PATH] [--until-hangup]\n"
+    "         [--set KEY=VALUE]... [--out DIR] [--control PATH] [--until-hangup] [--web [ADDRESS:]PORT]\n"
     "  listens on DIR/serial.sock (a serial line's bytes, both ways) and DIR/parallel.sock\n"
     "  (a parallel port's data bytes); ends on SIGTERM or SIGINT, or with --until-hangup once\n"
     "  every link that connected has hung up. The control socket (default DIR/control.sock)\n"
-    "  also takes flow=xoff and flow=xon, sent on the serial line at once.\n";
+    "  also takes flow=xoff and flow=xon, sent on the serial line at once. --web serves the\n"
+    "  live view (127.0.0.1 unless an address is given).\n";
 
 struct ServeOptions {
     std::string sockets_dir;
     std::string out_dir = "receipts";
     std::string control_path;  // empty: DIR/control.sock
+    std::string web;           // "[ADDRESS:]PORT" of the live view; empty: none
     std::vector<std::string> assignments;
     bool until_hangup = false;
 };
@@ -47,6 +50,7 @@ bool parse(std::span<char* const> raw, ServeOptions* options, std::string* error
         std::string* target = name == "--sockets"   ? &options->sockets_dir
                               : name == "--out"     ? &options->out_dir
                               : name == "--control" ? &options->control_path
+                              : name == "--web"     ? &options->web
                                                     : nullptr;
         if (target != nullptr || name == "--set") {
             std::string value;
@@ -108,7 +112,19 @@ int serve_command(std::span<char* const> args) {
     if (!serial_capture.valid()) return fail(error);
     UniqueFd parallel_capture(out->create_file("parallel-bytes.bin", &error));
     if (!parallel_capture.valid()) return fail(error);
-    auto printer = make_core_session(std::move(*out));
+    const std::string control_path =
+        options.control_path.empty() ? options.sockets_dir + "/control.sock" : options.control_path;
+    std::unique_ptr<WebFront> web;
+    if (!options.web.empty()) {
+        WebOptions view;
+        view.control_path = control_path;
+        view.out_dir = options.out_dir;
+        view.link = "serial and parallel sockets in " + options.sockets_dir;
+        web = start_live_view(options.web, view, &error);
+        if (!web) return fail(error);
+    }
+    auto printer =
+        web ? make_watched_core_session(std::move(*out), *web) : make_core_session(std::move(*out));
     for (const std::string& assignment : options.assignments) {
         std::string why;
         if (!printer->apply(assignment, &why)) return fail("bad setting " + assignment + ": " + why);
@@ -120,8 +136,7 @@ int serve_command(std::span<char* const> args) {
     if (!serial.valid()) return fail(error);
     LocalListener parallel = listen_local(options.sockets_dir + "/parallel.sock", &error);
     if (!parallel.valid()) return fail(error);
-    LocalListener control = listen_local(
-        options.control_path.empty() ? options.sockets_dir + "/control.sock" : options.control_path, &error);
+    LocalListener control = listen_local(control_path, &error);
     if (!control.valid()) return fail(error);
     SignalWatch signals;
     if (signals.fd() < 0) return fail(std::string("signalfd: ") + std::strerror(errno));
@@ -137,7 +152,9 @@ int serve_command(std::span<char* const> args) {
                 control.path().c_str());
     std::fflush(stdout);
     const int ended_by = front.serve(options.until_hangup);
-    if (!printer->finish_and_render(options.out_dir, &error)) return fail(error);
+    const bool rendered = printer->finish_and_render(options.out_dir, &error);
+    if (web) web->stop();  // after the last pages, which the page still shows
+    if (!rendered) return fail(error);
     std::fprintf(stderr, "quenda-virtual-printer: %s; the receipts are in %s\n",
                  ended_by != 0 ? strsignal(ended_by) : "every link hung up", options.out_dir.c_str());
     return 0;

@@ -83,4 +83,10 @@ std::optional<PagePiece> PageLayout::end_page(PageEnd end) {
     return piece;
 }
 
+std::vector<PageItem> PageLayout::items_so_far() const {
+    std::vector<PageItem> items = items_;
+    if (!line_empty()) items.emplace_back(line_);
+    return items;
+}
+
 }  // namespace quenda::vprinter

@@ -37,6 +37,9 @@ public:
     // Closes the page and hands out its last piece (with the line still open)
     // when anything was on the page.
     std::optional<PagePiece> end_page(PageEnd end);
+    // What is on the page since its last piece, the open line included,
+    // without taking it.
+    std::vector<PageItem> items_so_far() const;
 
 private:
     int push_line();

@@ -218,6 +218,10 @@ void PrinterCore::finish() {
 }
 
 const std::vector<Page>& PrinterCore::pages() const { return impl_->pages; }
+std::vector<PageItem> PrinterCore::page_in_progress() const {
+    const Impl& i = *impl_;
+    return (i.mode == ReportingMode::document ? i.document : i.receipt).items_so_far();
+}
 const std::vector<std::string>& PrinterCore::transcript() const { return impl_->transcript.lines(); }
 void PrinterCore::stream_pages(PageSink sink) { impl_->page_sink = std::move(sink); }
 std::string PrinterCore::take_transcript() { return impl_->transcript.take_text(); }

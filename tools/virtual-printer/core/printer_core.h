@@ -70,6 +70,9 @@ public:
 
     // Pages completed so far (cut, document taken out, or finish()).
     const std::vector<Page>& pages() const;
+    // What is on the page (or document) being printed now; when streaming,
+    // only what was printed since its last piece was handed out.
+    std::vector<PageItem> page_in_progress() const;
     // One line per command decoded. A run of text, or of unknown bytes, is
     // one line, written when the run ends (the next command, or finish()).
     const std::vector<std::string>& transcript() const;

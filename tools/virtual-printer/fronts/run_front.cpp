@@ -26,7 +26,8 @@ constexpr const char* kStandinName = "libquenda-ieee1284-standin.so";
 
 // Options that take a value, as "--name VALUE" or "--name=VALUE".
 bool takes_value(const std::string& name) {
-    return name == "--out" || name == "--control" || name == "--standin" || name == "--set";
+    return name == "--out" || name == "--control" || name == "--standin" || name == "--set" ||
+           name == "--web";
 }
 
 bool set_nonblocking_cloexec(int fd) {
@@ -99,6 +100,8 @@ bool parse_run_arguments(const std::vector<std::string>& args, RunOptions* optio
             options->control_path = value;
         } else if (name == "--standin") {
             options->standin = value;
+        } else if (name == "--web") {
+            options->web = value;
         } else if (name == "--set") {
             options->assignments.push_back(value);
         } else if (name == "--parallel" && arg == name) {
@@ -112,7 +115,8 @@ bool parse_run_arguments(const std::vector<std::string>& args, RunOptions* optio
             if (error) *error = "unknown option " + arg;
             return false;
         }
-        if ((name == "--out" || name == "--control" || name == "--standin") && value.empty()) {
+        if ((name == "--out" || name == "--control" || name == "--standin" || name == "--web") &&
+            value.empty()) {
             if (error) *error = name + " needs a value";
             return false;
         }

@@ -20,6 +20,7 @@ struct RunOptions {
     std::function<void(const std::string& path, const std::string& not_findable)> announce_control;
     bool parallel = false;
     std::string standin;  // empty: default_standin_path()
+    std::string web;      // "[ADDRESS:]PORT" of the live view; empty: none
     std::vector<std::string> program;
 };
 
@@ -34,7 +35,7 @@ inline constexpr const char* kRunUsage =
     "usage: quenda-virtual-printer run [--paper=ok|near-end|out] [--drawer=open|closed]\n"
     "         [--document=absent|present|after:N] [--presenter=empty|holding] [--offline]\n"
     "         [--set KEY=VALUE]... [--out DIR] [--control PATH] [--parallel] [--standin PATH]\n"
-    "         -- PROGRAM [ARGS...]\n";
+    "         [--web [ADDRESS:]PORT] -- PROGRAM [ARGS...]\n";
 
 // False, with the reason, for arguments that are not a run.
 bool parse_run_arguments(const std::vector<std::string>& args, RunOptions* options, std::string* error);

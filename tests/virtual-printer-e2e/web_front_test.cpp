@@ -1,0 +1,214 @@
+// The web front over HTTP, with no printer behind it: what it lets through,
+// what it serves, and that no browser can hold up the thread that feeds it.
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+
+#include <fstream>
+#include <thread>
+
+#include "programs.h"
+#include "web_front.h"
+#include "web_origin.h"
+
+namespace {
+
+using quenda::vprinter::PrinterCounters;
+using quenda::vprinter::WebFront;
+using quenda::vprinter::WebOptions;
+using quenda::vprinter::WebOrigin;
+using quenda_test::ScratchDirectory;
+
+struct HostCase {
+    const char* bound;
+    const char* host;
+    const char* origin;
+    bool host_ok;
+    bool origin_ok;  // no Origin at all passes: the Host alone decides
+};
+
+TEST(WebOrigin, OnlyItsOwnNamesAreLetIn) {
+    const HostCase cases[] = {
+        {"127.0.0.1", "127.0.0.1:8631", "", true, true},
+        {"127.0.0.1", "localhost:8631", "http://localhost:8631", true, true},
+        {"127.0.0.1", "LocalHost:8631", "http://localhost:8631", true, true},
+        {"127.0.0.1", "127.0.0.1:8631", "http://localhost:8631", true, false},  // another origin
+        {"127.0.0.1", "127.0.0.1:8631", "https://127.0.0.1:8631", true, false},
+        {"127.0.0.1", "127.0.0.1:8631", "http://evil.example", true, false},
+        {"127.0.0.1", "127.0.0.1:8631", "null", true, false},
+        {"127.0.0.1", "evil.example:8631", "", false, true},  // a rebound name
+        {"127.0.0.1", "127.0.0.1:8632", "", false, true},
+        {"127.0.0.1", "127.0.0.1", "", false, true},
+        {"127.0.0.1", "", "", false, true},
+        {"::1", "[::1]:8631", "http://[::1]:8631", true, true},
+        {"::1", "localhost:8631", "", true, true},
+        {"192.0.2.7", "192.0.2.7:8631", "http://192.0.2.7:8631", true, true},
+        {"192.0.2.7", "localhost:8631", "", false, true},
+        {"0.0.0.0", "198.51.100.3:8631", "http://198.51.100.3:8631", true, true},
+        {"0.0.0.0", "localhost:8631", "", true, true},
+        {"0.0.0.0", "evil.example:8631", "", false, true},
+        {"0.0.0.0", "1.2.3:8631", "", false, true},
+        {"::", "[2001:db8::5]:8631", "", true, true},
+    };
+    for (const HostCase& c : cases) {
+        const WebOrigin origin(c.bound, 8631);
+        EXPECT_EQ(origin.host_allowed(c.host), c.host_ok) << c.bound << " Host " << c.host;
+        EXPECT_EQ(origin.origin_allowed(c.origin, c.host), c.origin_ok)
+            << c.bound << " Host " << c.host << " Origin " << c.origin;
+    }
+}
+
+TEST(WebAddress, PortAloneMeansLoopback) {
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* address;
+        int port;
+    };
+    const Case cases[] = {
+        {"8631", true, "127.0.0.1", 8631},
+        {"0", true, "127.0.0.1", 0},
+        {"0.0.0.0:80", true, "0.0.0.0", 80},
+        {"[::1]:8631", true, "::1", 8631},
+        {"65536", false, "", 0},
+        {"", false, "", 0},
+        {"host:", false, "", 0},
+        {":8631", false, "", 0},
+        {"80a", false, "", 0},
+        {"-1", false, "", 0},
+    };
+    for (const Case& c : cases) {
+        WebOptions options;
+        std::string error;
+        ASSERT_EQ(quenda::vprinter::parse_web_address(c.text, &options, &error), c.ok) << c.text;
+        if (!c.ok) {
+            EXPECT_NE(error.find(c.text), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_EQ(options.address, c.address) << c.text;
+        EXPECT_EQ(options.port, c.port) << c.text;
+    }
+}
+
+class WebFrontTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WebOptions options;
+        options.out_dir = dir_.path();
+        options.control_path = dir_ / "no-control.sock";
+        options.link = "serial";
+        front_ = std::make_unique<WebFront>(options);
+        std::string error;
+        ASSERT_TRUE(front_->start(&error)) << error;
+        const std::string url = front_->url();  // http://127.0.0.1:PORT/
+        port_ = std::stoi(url.substr(url.rfind(':') + 1));
+    }
+    httplib::Client client() { return httplib::Client("127.0.0.1", port_); }
+
+    ScratchDirectory dir_;
+    std::unique_ptr<WebFront> front_;
+    int port_ = 0;
+};
+
+TEST_F(WebFrontTest, ServesOnlyThePagesAnnouncedAndItsOwnFiles) {
+    std::ofstream(dir_ / "page-001.png") << "first page";
+    std::ofstream(dir_ / "page-002.png") << "not announced yet";
+    front_->page_complete({false, 1, {dir_ / "page-001.png"}, std::chrono::system_clock::now()});
+    auto c = client();
+    auto page = c.Get("/out/page-001.png");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_EQ(page->body, "first page");
+    for (const char* path : {"/out/page-002.png", "/out/../page-001.png", "/out/%2e%2e%2fetc%2fpasswd",
+                             "/etc/passwd", "/out/transcript.txt"}) {
+        auto refused = c.Get(path);
+        ASSERT_TRUE(refused) << path;
+        EXPECT_EQ(refused->status, 404) << path;
+    }
+    for (const char* path : {"/", "/live.js", "/live.css"}) {
+        auto own = c.Get(path);
+        ASSERT_TRUE(own) << path;
+        EXPECT_EQ(own->status, 200) << path;
+    }
+}
+
+TEST_F(WebFrontTest, TheTokenIsInThePageAndChangesNeedIt) {
+    auto c = client();
+    auto page = c.Get("/");
+    ASSERT_TRUE(page);
+    const std::string marker = "name=\"quenda-token\" content=\"";
+    const auto at = page->body.find(marker);
+    ASSERT_NE(at, std::string::npos);
+    const std::string token = page->body.substr(at + marker.size(), 32);
+    EXPECT_EQ(token.find('"'), std::string::npos) << token;
+    const std::string own = "http://127.0.0.1:" + std::to_string(port_);
+
+    // No printer listens on the control socket here: a change that passes
+    // the checks is answered 400 (the printer could not be reached), one
+    // that does not, 403.
+    struct Case {
+        httplib::Headers headers;
+        int status;
+    };
+    const Case cases[] = {
+        {{{"Origin", own}, {"X-Quenda-Token", token}}, 400},
+        {{{"Origin", own}}, 403},
+        {{{"Origin", own}, {"X-Quenda-Token", token + "0"}}, 403},
+        {{{"X-Quenda-Token", token}}, 403},
+        {{{"Origin", "http://evil.example"}, {"X-Quenda-Token", token}}, 403},
+    };
+    for (const Case& k : cases) {
+        auto answer = c.Post("/api/set", k.headers, "drawer=open", "text/plain");
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, k.status) << answer->body;
+    }
+}
+
+// A browser that opened the events and then reads nothing: whatever the
+// printer publishes, each call returns. Were it to wait on the browser, the
+// test would never end.
+TEST_F(WebFrontTest, ABrowserThatReadsNothingNeverHoldsUpThePrinter) {
+    httplib::Client stalled("127.0.0.1", port_);
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        stalled.Get("/events", [&](const char*, size_t) {
+            while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return false;
+        });
+    });
+    const std::string line = std::string(200, 'x') + "\n";
+    PrinterCounters counters;
+    for (std::size_t i = 0; i < 50000; ++i) {
+        front_->transcript_written(line);
+        counters.bytes += line.size();
+        front_->state("drawer=closed", counters);
+    }
+    stop = true;
+    front_->stop();
+    reader.join();
+}
+
+// A page opened after a long day gets the latest events the front keeps
+// (200000), from the oldest kept on, in order.
+TEST_F(WebFrontTest, APageOpenedLateGetsTheNewestEventsInOrder) {
+    constexpr std::size_t kKept = 200000;
+    constexpr std::size_t kPublished = kKept + 10;
+    for (std::size_t i = 0; i < kPublished; ++i) front_->transcript_written("x\n");
+    std::string received;
+    const std::string last = "\"n\":" + std::to_string(kPublished - 1) + ",";
+    auto c = client();
+    c.Get("/events", [&](const char* data, size_t size) {
+        const std::size_t from = received.size() > last.size() ? received.size() - last.size() : 0;
+        received.append(data, size);
+        return received.find(last, from) == std::string::npos;
+    });
+    const std::string first = "event: line\ndata: {\"n\":";
+    ASSERT_EQ(received.rfind(first, 0), 0u) << received.substr(0, 80);
+    EXPECT_EQ(received.substr(first.size(), received.find(',') - first.size()),
+              std::to_string(kPublished - kKept));
+    std::size_t lines = 0;
+    for (std::size_t at = 0; (at = received.find("event: line", at)) != std::string::npos; ++at) ++lines;
+    EXPECT_EQ(lines, kKept);
+}
+
+}  // namespace
