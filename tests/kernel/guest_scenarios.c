@@ -20,10 +20,12 @@
  * checks the results and the bytes its printer received. */
 #include <fcntl.h>
 #include <linux/serial.h>
+#include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -164,19 +166,29 @@ static int xoff(void) {
     for (size_t i = 0; i < sizeof block; ++i) block[i] = (char)('A' + i % 26);
     if (InitializePort(serial_port) != 1) return 1;
     int fd = watch_port();
+    /* Nothing left to read, so the poll below has the receive work to wait for. */
+    if (fd >= 0) tcflush(fd, TCIFLUSH);
     const int before = fd >= 0 ? received_count(fd) : -1;
     if (before < 0 || !host_sync("xoff")) return 1;
     /* The XOFF has reached the UART once the driver counted a byte in. */
     const long long start_wait = now_ms();
     while (received_count(fd) == before && now_ms() - start_wait < 2000) usleep(2000);
     const int xoff_seen = received_count(fd) > before;
+    /* The count rises in the interrupt; the tty stops its output only when
+     * the line discipline takes the byte from the receive work. A poll that
+     * finds no input waits for that work, so after it the output is stopped
+     * and the whole block must wait for the XON. */
+    struct pollfd input = {.fd = fd, .events = POLLIN};
+    const int stopped = xoff_seen && poll(&input, 1, 0) == 0;
+    /* The host holds the line from here, however long the guest took. */
+    if (!host_sync("xoff-stopped")) return 1;
     const long long start = now_ms();
     const int sent = CommandTX(block, (short)sizeof block);
     const long long took = now_ms() - start;
     close(fd);
     host_sync("xoff-done");
-    printf("@@ result xoff xoff-seen=%d sent=%d bytes=%zu write-ms=%lld\n", xoff_seen, sent, sizeof block,
-           took);
+    printf("@@ result xoff xoff-seen=%d stopped=%d sent=%d bytes=%zu write-ms=%lld\n", xoff_seen, stopped,
+           sent, sizeof block, took);
     return ClosePort() == 1 && sent == 1 ? 0 : 1;
 }
 

@@ -264,11 +264,18 @@ release_line() {
 
 send_flow() { "$vp" set --control "$sockets/control.sock" "flow=$1" >/dev/null; }
 
+# Bytes the guest sent before (still in QEMU or the socket) are let in before
+# the count starts; after the XOFF the guest writes only once its tty has
+# stopped, so not one byte may come until the XON.
 xoff() {
+    settle
     xoff_size=$(size_of "$serial_bytes")
     send_flow xoff
     xoff_sent=$(now_ms) xon_at=$((xoff_sent + hold_ms))
 }
+
+# The guest's tty has taken the XOFF and its write starts: hold from here.
+xoff_stopped() { ((xon_at)) && xon_at=$(($(now_ms) + hold_ms)); }
 
 xon() {
     ((xon_at)) || return
@@ -291,6 +298,7 @@ on_sync() {
         hold\ *) hold_line "${what#hold }" ;;
         release) release_line ;;
         xoff) xoff ;;
+        xoff-stopped) xoff_stopped ;;
         xoff-done) xon ;;
         *) echo "unknown sync: $what" >>"$results" ;;
     esac
@@ -524,6 +532,7 @@ check_xoff-holds-write() {
     steps_passed xoff-holds-write || return 1
     local prefix="result xoff " during held took block hex
     [[ $(result_field "$prefix" xoff-seen) == 1 ]] || { echo "the guest's UART never received the XOFF"; return 1; }
+    [[ $(result_field "$prefix" stopped) == 1 ]] || { echo "the guest could not wait for its tty to take the XOFF"; return 1; }
     during=$(result_field "xoff held-ms" bytes-during-hold)
     held=$(result_field "xoff held-ms" held-ms)
     took=$(result_field "$prefix" write-ms)
