@@ -18,6 +18,23 @@ constexpr std::size_t kReadChunk = 4096;
 constexpr char kXoff = 0x13;
 constexpr char kXon = 0x11;
 
+// What one receive from a peer gave: some bytes, nothing yet (count 0), or
+// the peer's end (hung up or failed).
+struct Chunk {
+    std::size_t count;
+    bool peer_gone;
+};
+
+Chunk receive_chunk(int fd, char* buffer, std::size_t size) {
+    ssize_t n;
+    do {
+        n = recv(fd, buffer, size, 0);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return {0, false};
+    if (n <= 0) return {0, true};
+    return {static_cast<std::size_t>(n), false};
+}
+
 // Appends to a capture file; a capture that cannot be written is given up
 // rather than holding up the line.
 void capture(int& fd, const char* data, std::size_t count) {
@@ -158,13 +175,10 @@ void SocketFront::accept_control() {
 // One chunk per round, so neither link nor the signals can be starved.
 bool SocketFront::serve_link(Peer& peer) {
     char buffer[kReadChunk];
-    ssize_t n;
-    do {
-        n = recv(peer.fd.get(), buffer, sizeof buffer, 0);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
-    if (n <= 0) return false;
-    const auto count = static_cast<std::size_t>(n);
+    const Chunk chunk = receive_chunk(peer.fd.get(), buffer, sizeof buffer);
+    if (chunk.peer_gone) return false;
+    if (chunk.count == 0) return true;
+    const std::size_t count = chunk.count;
     capture(&peer == serial_.get() ? endpoints_.serial_capture : endpoints_.parallel_capture, buffer, count);
     link_->receive(reinterpret_cast<const std::uint8_t*>(buffer), count);
     return true;
@@ -172,13 +186,10 @@ bool SocketFront::serve_link(Peer& peer) {
 
 bool SocketFront::serve_control(Peer& peer) {
     char buffer[kReadChunk];
-    ssize_t n;
-    do {
-        n = recv(peer.fd.get(), buffer, sizeof buffer, 0);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
-    if (n <= 0) return false;
-    const std::string replies = peer.control->receive(buffer, static_cast<std::size_t>(n));
+    const Chunk chunk = receive_chunk(peer.fd.get(), buffer, sizeof buffer);
+    if (chunk.peer_gone) return false;
+    if (chunk.count == 0) return true;
+    const std::string replies = peer.control->receive(buffer, chunk.count);
     // The flow byte a `set flow=...` asked for is on its way before the
     // client hears "ok".
     flush_serial();
