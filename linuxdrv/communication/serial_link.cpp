@@ -5,7 +5,6 @@
 #include "quenda.h"
 #include "result_codes.h"
 #include "v24.h"
-#include "write_completion.h"
 
 #include <unistd.h>
 
@@ -16,11 +15,12 @@ namespace quenda {
 
 volatile sig_atomic_t g_serial_held = 0;
 
-int finish_serial_writes() { return v24Drain(Tarv_SerPort) == 0 ? kLinkOk : kLinkFailed; }
-
 }  // namespace quenda
 
 namespace {
+
+// Drains the port: returns once what was written has left it.
+int finish_serial_writes() { return v24Drain(Tarv_SerPort) == 0 ? quenda::kLinkOk : quenda::kLinkFailed; }
 
 constexpr unsigned int kOpenFlags = V24_XON_XOFF | V24_SYNC;  // 72
 constexpr int kReplyTimeoutTenths = 5;
@@ -130,7 +130,7 @@ int Tarv_CloseSerPort(void) {
     if (quenda::g_serial_held == 0) return quenda::kLinkOk;  // given back by an earlier close already
     // Whatever was written goes out before anything is flushed: nothing sent
     // is lost at close.
-    if (quenda::finish_serial_writes() != quenda::kLinkOk) return quenda::kLinkFailed;
+    if (finish_serial_writes() != quenda::kLinkOk) return quenda::kLinkFailed;
     if (v24FlushRxQueue(Tarv_SerPort) != 0) return quenda::kLinkFailed;
     if (v24FlushTxQueue(Tarv_SerPort) != 0) return quenda::kLinkFailed;
     int rc = give_back_handle();

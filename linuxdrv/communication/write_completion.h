@@ -10,9 +10,6 @@ namespace quenda {
 // has (or there is no port to wait for), -1 when the port reported a failure.
 int finish_writes();
 
-// The serial link's part: drains the port.
-int finish_serial_writes();
-
 }  // namespace quenda
 
 #endif
