@@ -7,6 +7,7 @@
  */
 import com.sun.jna.Library;
 import com.sun.jna.Native;
+import com.sun.jna.NativeLibrary;
 import dev.quenda.BarWidth;
 import dev.quenda.BarcodeFont;
 import dev.quenda.QuendaLibrary;
@@ -15,10 +16,14 @@ import dev.quenda.ResultException;
 import dev.quenda.Status;
 import dev.quenda.Symbology;
 import dev.quenda.TextPosition;
+import java.lang.reflect.Method;
+import java.lang.reflect.Modifier;
 import java.nio.charset.StandardCharsets;
 import java.util.LinkedHashMap;
 import java.util.Map;
+import java.util.TreeSet;
 import java.util.function.Consumer;
+import java.util.stream.Collectors;
 
 public final class Scenarios {
     private interface C extends Library {
@@ -73,6 +78,18 @@ public final class Scenarios {
         String name = args[0];
         String device = args[1];
         switch (name) {
+            case "names" -> {
+                // The raw interface's functions, each found in the library.
+                NativeLibrary library = NativeLibrary.getInstance(QuendaLibrary.SONAME);
+                TreeSet<String> names = new TreeSet<>();
+                for (Method method : QuendaLibrary.class.getDeclaredMethods()) {
+                    if (!Modifier.isStatic(method.getModifiers())) {
+                        library.getFunction(method.getName());
+                        names.add(method.getName());
+                    }
+                }
+                report("\"functions\": [" + names.stream().map(n -> "\"" + n + "\"").collect(Collectors.joining(", ")) + "]");
+            }
             case "out_of_range" -> {
                 try (QuendaPrinter printer = new QuendaPrinter(device)) {
                     OUT_OF_RANGE.forEach((label, call) ->

@@ -3,11 +3,14 @@ sample receipt prints what receipt.c prints, its errors and status read as its
 language's names, and the library's signal clean-up still ends the program."""
 
 import json
+import os
+import re
 
 import pytest
 
 import virtual_printer
 
+SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 LINKS = ["serial", "parallel"]
 STATE = ["--document=present", "--drawer=open"]
 
@@ -128,3 +131,34 @@ def test_closing_gives_sigterm_back_to_the_program(binding, tmp_path):
         # The JVM's own handler: it shuts down as on any SIGTERM, its hooks run.
         assert printed.exit_status == 143, printed.err
         assert reports == [{"hook": "ran"}]
+
+
+def exported_names():
+    with open(os.path.join(SOURCE_DIR, "tests", "abi", "exported-symbols.txt"), encoding="utf-8") as f:
+        return {line.strip() for line in f if line.strip() and not line.startswith("#")}
+
+
+def pascal_declarations():
+    """The names the unit quenda imports from the library: functions and variables."""
+    with open(os.path.join(SOURCE_DIR, "pascal", "quenda.pas"), encoding="utf-8") as f:
+        interface = f.read().split("\nimplementation\n")[0]
+    names = []
+    for declaration in re.split(r"\n(?=function |procedure |  \w+: )", interface):
+        if "external QuendaLibraryName" in declaration:
+            names.append(re.match(r"(?:function |procedure |  )(\w+)", declaration).group(1))
+    return names
+
+
+def test_the_raw_layer_declares_every_name_the_library_exports(binding, tmp_path):
+    exported = exported_names()
+    if binding.language == "pascal":
+        declared = pascal_declarations()
+        assert len(declared) == len(set(declared))
+        assert set(declared) == exported
+    else:
+        printed, reports = scenario(binding, "serial", "names", tmp_path)
+        assert printed.exit_status == 0, printed.err
+        # Every function; the variables are read by name (QuendaLibrary.variable).
+        variables = {"Tarv_PrinterState", "Tarv_PrinterModel", "Tarv_WaitForPrinter", "Tarv_BarWidth",
+                     "Tarv_PortType", "Tarv_SerPort", "Tarv_SerBaudRate", "Tarv_ParPorts", "Tarv_ParPortIndex"}
+        assert reports == [{"functions": sorted(exported - variables)}]

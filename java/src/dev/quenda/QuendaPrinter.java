@@ -203,7 +203,11 @@ public final class QuendaPrinter implements AutoCloseable {
 
     /** The cash drawer's state (ReadDrawerStatus); UNKNOWN also when a write failed. */
     public DrawerStatus readDrawerStatus() {
-        return DrawerStatus.values()[query("ReadDrawerStatus", List.of(), library::ReadDrawerStatus)];
+        int result = query("ReadDrawerStatus", List.of(), library::ReadDrawerStatus);
+        if (result < 0 || result >= DrawerStatus.values().length) {
+            throw new PortFailureException("ReadDrawerStatus", result, List.of(), "an unexpected answer");
+        }
+        return DrawerStatus.values()[result];
     }
 
     /** Whether paper lies in the retractable presenter (CheckPaperInPresenter). */
