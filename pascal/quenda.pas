@@ -276,6 +276,7 @@ type
     procedure Check(const Call, Arguments: string; Result: cint);
     procedure CheckOpen(const Call, Arguments: string);
     procedure Send(const Call: string; Operation: TQuendaNumberFunction; Value: cint);
+    procedure RestoreHandlers;
   public
     constructor Create(const Device: string = '/dev/ttyS0'; const CodePage: string = 'CP850';
       BaudRate: cuint = 0);
@@ -401,6 +402,7 @@ constructor TQuendaPrinter.Create(const Device, CodePage: string; BaudRate: cuin
 var
   Probe: RawByteString;
   I: Integer;
+  Answer: cint;
 begin
   inherited Create;
   FDevice := Device;
@@ -416,11 +418,14 @@ begin
     default disposition behind. }
   for I := 0 to 1 do
     FpSigAction(LibrarySignals[I], nil, @FSavedHandlers[I]);
-  I := InitializePort(PChar(Device));
-  if I <> 1 then
-    raise EQuendaPortFailure.CreateResult('InitializePort', QuotedStr(Device), I,
+  Answer := InitializePort(PChar(Device));
+  if Answer <> 1 then
+  begin
+    RestoreHandlers;
+    raise EQuendaPortFailure.CreateResult('InitializePort', QuotedStr(Device), Answer,
       'the port could not be opened: the name must begin with /dev/ttyS or /dev/parport, ' +
       'and the device must exist and be free');
+  end;
   FOpen := True;
   OpenPrinter := Self;
 end;
@@ -438,15 +443,24 @@ end;
 
 procedure TQuendaPrinter.Close;
 var
-  I: Integer;
+  Answer: cint;
 begin
   if not FOpen then
     Exit;
-  I := quenda.ClosePort;
-  if (I <> 1) and (Tarv_PrinterState <> 0) then
-    raise EQuendaPortFailure.CreateResult('ClosePort', '', I, 'the port is still held');
+  Answer := quenda.ClosePort;
+  if (Answer <> 1) and (Tarv_PrinterState <> 0) then
+    raise EQuendaPortFailure.CreateResult('ClosePort', '', Answer, 'the port is still held');
   FOpen := False;
   OpenPrinter := nil;
+  RestoreHandlers;
+end;
+
+{ Puts back the program's handlers of the open where the library left the
+  default disposition. }
+procedure TQuendaPrinter.RestoreHandlers;
+var
+  I: Integer;
+begin
   for I := 0 to 1 do
     FpSigAction(LibrarySignals[I], @FSavedHandlers[I], nil);
 end;

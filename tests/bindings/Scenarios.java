@@ -11,6 +11,7 @@ import com.sun.jna.NativeLibrary;
 import dev.quenda.BarWidth;
 import dev.quenda.BarcodeFont;
 import dev.quenda.QuendaLibrary;
+import dev.quenda.PortFailureException;
 import dev.quenda.QuendaPrinter;
 import dev.quenda.ResultException;
 import dev.quenda.Status;
@@ -128,6 +129,13 @@ public final class Scenarios {
             }
             case "sigterm_after_close" -> {
                 Runtime.getRuntime().addShutdownHook(new Thread(() -> report("\"hook\": \"ran\"")));
+                // A serial port that does not open: the JVM's handler survives that too.
+                try {
+                    new QuendaPrinter("/dev/ttyS9").close();
+                    report("\"opened\": \"/dev/ttyS9\"");
+                } catch (PortFailureException expected) {
+                    // as it should
+                }
                 try (QuendaPrinter printer = new QuendaPrinter(device)) {
                     printer.formatTx("x\n");
                 }

@@ -135,6 +135,12 @@ begin
     FillChar(Handler, SizeOf(Handler), 0);
     Handler.sa_handler := SigActionHandler(@OwnHandler);
     FpSigAction(SIGTERM, @Handler, nil);
+    { A serial port that does not open: the handler survives that too. }
+    try
+      TQuendaPrinter.Create('/dev/ttyS9').Free;
+    except
+      on EQuendaPortFailure do;
+    end;
     Printer := TQuendaPrinter.Create(Device);
     Printer.FormatTX('x'#10);
     Printer.Free;
