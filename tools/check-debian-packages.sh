@@ -103,7 +103,7 @@ quenda-virtual-printer run --document=present --control "$out/python/control.soc
     >"$out/python/output.txt" 2>"$out/errors.txt"
 python3 -I -c 'import quenda; print(quenda.__file__)' >"$out/python/module.txt"
 man -w FormatTX >"$out/man.txt"
-man -w FormataTX quenda test-quenda quenda-virtual-printer >>"$out/man.txt"
+man -w FormataTX quenda test-quenda quenda-virtual-printer quenda-setup >>"$out/man.txt"
 EOF
 
 base=""

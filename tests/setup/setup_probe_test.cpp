@@ -5,6 +5,7 @@
 #include <string>
 
 #include "programs.h"
+#include "ttys0_namespace.h"
 
 namespace {
 
@@ -15,6 +16,8 @@ quenda_test::Outcome probe_on_printer(const std::string& port, const std::string
 }
 
 TEST(SetupProbe, AsksThePortAtEveryRateAndReportsEachAnswer) {
+    if (!quenda_ns::ttys0_namespace_unavailable().empty())
+        GTEST_SKIP() << "no private mount namespace here: " << quenda_ns::ttys0_namespace_unavailable();
     const quenda_test::Outcome outcome = probe_on_printer("/dev/ttyS0", "--paper=out");
     ASSERT_EQ(outcome.exit_status, 0) << outcome.out << outcome.err;
     std::string expected;
@@ -24,6 +27,8 @@ TEST(SetupProbe, AsksThePortAtEveryRateAndReportsEachAnswer) {
 }
 
 TEST(SetupProbe, RefusesAnAdaptersOwnNameAndSaysWhenThePortCannotOpen) {
+    if (!quenda_ns::ttys0_namespace_unavailable().empty())
+        GTEST_SKIP() << "no private mount namespace here: " << quenda_ns::ttys0_namespace_unavailable();
     const quenda_test::Outcome adapter = probe_on_printer("/dev/ttyUSB0", "--paper=ok");
     EXPECT_EQ(adapter.exit_status, 2);
     EXPECT_NE(adapter.err.find("udev-rule ttyUSB0 --install"), std::string::npos) << adapter.err;
