@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -28,7 +28,8 @@ namespace {
 
 const char usage_text[] =
     "usage: quenda-setup [--sysfs DIR] [--dev DIR] list\n"
-    "       quenda-setup [--sysfs DIR] [--dev DIR] udev-rule DEVICE [--link NAME] [--group GROUP]\n"
+    "       quenda-setup [--sysfs DIR] [--dev DIR] udev-rule DEVICE [--link NAME] [--group GROUP] [--mode "
+    "MODE]\n"
     "                    [--install [--rules-dir DIR] [--udevadm PROGRAM]]\n"
     "       quenda-setup [--dev DIR] check [LINK]\n"
     "       quenda-setup probe PORT\n";
@@ -39,11 +40,9 @@ int usage() {
 }
 
 struct Options {
-    std::map<std::string, std::string> values{{"--sysfs", "/sys"},
-                                              {"--dev", "/dev"},
-                                              {"--link", "ttyS-quenda"},
-                                              {"--group", "dialout"},
-                                              {"--rules-dir", "/etc/udev/rules.d"},
+    std::map<std::string, std::string> values{{"--sysfs", "/sys"},       {"--dev", "/dev"},
+                                              {"--link", "ttyS-quenda"}, {"--group", "dialout"},
+                                              {"--mode", "0660"},        {"--rules-dir", "/etc/udev/rules.d"},
                                               {"--udevadm", "udevadm"}};
     bool install = false;
     std::vector<std::string> words;  // the command and its arguments
@@ -84,7 +83,8 @@ int check(const Options& options, const std::string& link) {
         return 1;
     }
     if (stat(path.c_str(), &node_stat) != 0) {
-        std::cout << shown << " points at " << fs::read_symlink(path).string()
+        std::error_code error;
+        std::cout << shown << " points at " << fs::read_symlink(path, error).string()
                   << ", which is not there: is the adapter plugged in?\n";
         return 1;
     }
@@ -166,7 +166,8 @@ int udev_rule_command(const Options& options, const std::string& device) {
         std::cerr << "quenda-setup: no port " << device << " (quenda-setup list shows them)\n";
         return 1;
     }
-    const Rule rule = udev_rule(*port, {options.values.at("--link"), options.values.at("--group"), "0660"});
+    const Rule rule = udev_rule(
+        *port, {options.values.at("--link"), options.values.at("--group"), options.values.at("--mode")});
     if (!rule.error.empty()) {
         std::cerr << "quenda-setup: " << rule.error << "\n";
         return 1;

@@ -34,6 +34,12 @@ std::string driver_of(const fs::path& device) {
     return error ? std::string() : target.filename().string();
 }
 
+// Whether the file is there; an unreadable directory counts as not.
+bool has_file(const fs::path& path) {
+    std::error_code error;
+    return fs::exists(path, error);
+}
+
 fs::path canonical_or_empty(const fs::path& path) {
     std::error_code error;
     fs::path result = fs::canonical(path, error);
@@ -45,9 +51,9 @@ fs::path canonical_or_empty(const fs::path& path) {
 bool find_usb_device(const fs::path& device, const fs::path& sysfs_root, UsbDevice& usb) {
     for (fs::path dir = device; !dir.empty() && dir != sysfs_root && dir != dir.root_path();
          dir = dir.parent_path()) {
-        if (usb.interface_number.empty() && fs::exists(dir / "bInterfaceNumber"))
+        if (usb.interface_number.empty() && has_file(dir / "bInterfaceNumber"))
             usb.interface_number = attribute(dir / "bInterfaceNumber");
-        if (fs::exists(dir / "idVendor") && fs::exists(dir / "idProduct")) {
+        if (has_file(dir / "idVendor") && has_file(dir / "idProduct")) {
             usb.vendor_id = attribute(dir / "idVendor");
             usb.product_id = attribute(dir / "idProduct");
             usb.manufacturer = attribute(dir / "manufacturer");
