@@ -198,16 +198,18 @@ add_udev() {
     local root=$1 udevadm=/usr/bin/udevadm rules=/usr/lib/udev/rules.d
     [[ -x $udevadm ]] || udevadm=/bin/udevadm
     [[ -d $rules ]] || rules=/lib/udev/rules.d
+    # Missing what CI installs is a failure there.
+    local missing=SKIP
+    [[ ${CI:-} == true ]] && missing=FAIL
     usb_skip= usb_skip_kind=SKIP
     if [[ $arch != "$(dpkg --print-architecture)" ]]; then
         usb_skip="this machine's udevd is not of the guest's architecture ($arch)"
         return 0
     fi
-    # What CI installs is missing: there, a failure.
-    [[ ${CI:-} == true ]] && usb_skip_kind=FAIL
-    [[ -x $udevadm && -f $rules/60-serial.rules ]] || { usb_skip="udev is not installed (Debian package udev)"; return 0; }
-    [[ -x $guest_build/tools/setup/quenda-setup ]] || { usb_skip="no quenda-setup in $guest_build"; return 0; }
-    usb_skip_kind=SKIP
+    [[ -x $udevadm && -f $rules/60-serial.rules ]] ||
+        { usb_skip="udev is not installed (Debian package udev)" usb_skip_kind=$missing; return 0; }
+    [[ -x $guest_build/tools/setup/quenda-setup ]] ||
+        { usb_skip="no quenda-setup in $guest_build" usb_skip_kind=$missing; return 0; }
     mkdir -p "$root"/{usr/bin,lib/systemd,lib/udev/rules.d,etc/udev/rules.d}
     cp -L "$udevadm" "$root/usr/bin/udevadm"
     ln -s /usr/bin/udevadm "$root/lib/systemd/systemd-udevd"
@@ -540,10 +542,12 @@ receipt_matches() {
 check_serial-receipt() { receipt_matches serial-receipt serial; }
 check_parallel-receipt() { receipt_matches parallel-receipt parallel; }
 
-# The guest's result lines of one scenario (its console between the marks).
-scenario_results() {
-    sed -n "/^@@ sync begin $1\$/,/^@@ sync end $1\$/s/^@@ result //p" "$work/run/console.log"
-}
+# The guest's console during one scenario, and its result lines there.
+scenario_console() { sed -n "/^@@ sync begin $1\$/,/^@@ sync end $1\$/p" "$work/run/console.log"; }
+scenario_results() { scenario_console "$1" | sed -n 's/^@@ result //p'; }
+
+# How many status requests (05 00) a capture holds.
+status_requests() { od -An -v -tx1 "$1" | tr -s ' \n' ' ' | grep -o '05 00' | wc -l; }
 
 # The printer's state the host set, and what the library decoded from the
 # printer's reply over the line.
@@ -561,7 +565,7 @@ queries_answered() {
             { echo "expected $case, got: $(grep "^queries ${case%% *} " <<<"$answers" | cut -d' ' -f3)"; return 1; }
     done
     slice "$name" "$link" "$work/checks-$name.bin"
-    requests=$(od -An -v -tx1 "$work/checks-$name.bin" | tr -s ' \n' ' ' | grep -o '05 00' | wc -l)
+    requests=$(status_requests "$work/checks-$name.bin")
     ((requests >= ${#expected[@]})) || { echo "only $requests status requests reached the printer"; return 1; }
     echo "${#expected[@]} answers as set, $requests status requests (05 00) received"
 }
@@ -651,14 +655,15 @@ usb_field() { scenario_results "$1" | awk -v p="$2" 'index($0, p) == 1 { print; 
 check_usb-udev-rule() {
     steps_passed usb-udev-rule || return 1
     local listed rule
-    [[ $(usb_field usb-udev-rule usb-udev-rule link) == ttyUSB0 ]] || { echo "no link to ttyUSB0: $(scenario_results usb-udev-rule | grep '^usb-udev-rule ')"; return 1; }
+    [[ $(usb_field usb-udev-rule usb-udev-rule link) == ttyUSB0 ]] ||
+        { echo "no link to ttyUSB0: $(scenario_results usb-udev-rule | grep '^usb-udev-rule ')"; return 1; }
     [[ $(usb_field usb-udev-rule usb-udev-rule node) == dialout:660 ]] ||
         { echo "the node is $(usb_field usb-udev-rule usb-udev-rule node), not group dialout, mode 0660"; return 1; }
     listed=$(scenario_results usb-udev-rule | sed -n 's/^usb-list //p')
     for part in "0403:6001" "serial number $adapter_serial" "driver ftdi_sio" "linked from /dev/ttyS-quenda"; do
         [[ $listed == *"$part"* ]] || { echo "quenda-setup list lacks \"$part\": $listed"; return 1; }
     done
-    rule=$(sed -n '/^@@ sync begin usb-udev-rule$/,/^@@ sync end usb-udev-rule$/s/^SUBSYSTEM==/&/p' "$work/run/console.log")
+    rule=$(scenario_console usb-udev-rule | grep '^SUBSYSTEM==')
     [[ $rule == *'ATTRS{serial}=="'$adapter_serial'"'* ]] || { echo "the rule is not by serial number: $rule"; return 1; }
     echo "udevd applied the rule of quenda-setup ($rule): /dev/ttyS-quenda -> ttyUSB0, group dialout, mode 0660;" \
         "quenda-setup list: $listed"
@@ -716,10 +721,9 @@ check_usb-adapter-name() {
         scenario_results usb-adapter-name | grep -q '^open-close rate=0 open=0 ' ||
         { echo "InitializePort took /dev/ttyUSB0"; return 1; }
     [[ $(usb_field usb-adapter-name "usb-adapter-name probe-exit" probe-exit) == 2 ]] || { echo "quenda-setup probe took /dev/ttyUSB0"; return 1; }
-    answered=$(sed -n '/^@@ sync begin usb-adapter-name$/,/^@@ sync end usb-adapter-name$/p' "$work/run/console.log" |
-        grep -c '^/dev/ttyS-quenda at [0-9]* bit/s: answered, all well (24)$')
+    answered=$(scenario_console usb-adapter-name | grep -c '^/dev/ttyS-quenda at [0-9]* bit/s: answered, all well (24)$')
     slice usb-adapter-name usb "$work/checks-usb-adapter-name.bin"
-    requests=$(od -An -v -tx1 "$work/checks-usb-adapter-name.bin" | tr -s ' \n' ' ' | grep -o '05 00' | wc -l)
+    requests=$(status_requests "$work/checks-usb-adapter-name.bin")
     ((answered == 8 && requests == 8)) || { echo "probe: $answered of 8 rates answered, $requests requests received"; return 1; }
     echo "/dev/ttyUSB0 refused by InitializePort and by quenda-setup probe; probe of the link: 8 rates answered all well," \
         "8 status requests received"
