@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace quenda_setup {
 namespace {
@@ -48,11 +49,35 @@ Access judge_access(const std::string& device, const Node& node, const Identity&
                        who.user + " " + group + "), then log in again."};
 }
 
+namespace {
+
+std::vector<gid_t> account_groups(const passwd& account) {
+    int found = 64;
+    std::vector<gid_t> groups(static_cast<size_t>(found));
+    if (getgrouplist(account.pw_name, account.pw_gid, groups.data(), &found) < 0) {
+        groups.resize(static_cast<size_t>(found));
+        getgrouplist(account.pw_name, account.pw_gid, groups.data(), &found);
+    }
+    groups.resize(static_cast<size_t>(std::max(found, 0)));
+    return groups;
+}
+
+}  // namespace
+
 Identity current_identity() {
     Identity who;
+    // Under sudo the question is about the user who asked: judged by the
+    // groups of the account, as at that user's next login.
+    const char* sudo_user = getuid() == 0 ? std::getenv("SUDO_USER") : nullptr;
+    if (const passwd* asker = sudo_user != nullptr ? getpwnam(sudo_user) : nullptr; asker != nullptr) {
+        who.uid = asker->pw_uid;
+        who.user = asker->pw_name;
+        who.account_groups = account_groups(*asker);
+        who.session_groups = who.account_groups;
+        return who;
+    }
     who.uid = getuid();
-    const gid_t primary = getgid();
-    who.session_groups.push_back(primary);
+    who.session_groups.push_back(getgid());
     const int count = getgroups(0, nullptr);
     if (count > 0) {
         std::vector<gid_t> groups(static_cast<size_t>(count));
@@ -61,16 +86,7 @@ Identity current_identity() {
     }
     const passwd* account = getpwuid(who.uid);
     who.user = account != nullptr ? account->pw_name : "uid " + std::to_string(who.uid);
-    if (account != nullptr) {
-        int found = 64;
-        std::vector<gid_t> groups(static_cast<size_t>(found));
-        if (getgrouplist(account->pw_name, account->pw_gid, groups.data(), &found) < 0) {
-            groups.resize(static_cast<size_t>(found));
-            getgrouplist(account->pw_name, account->pw_gid, groups.data(), &found);
-        }
-        groups.resize(static_cast<size_t>(std::max(found, 0)));
-        who.account_groups = groups;
-    }
+    if (account != nullptr) who.account_groups = account_groups(*account);
     return who;
 }
 

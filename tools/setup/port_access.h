@@ -32,7 +32,8 @@ struct Access {
 // Read and write are both needed to print.
 Access judge_access(const std::string& device, const Node& node, const Identity& who);
 
-// The identity of this process's user.
+// The identity of this process's user; under sudo, of the user who ran sudo,
+// with the groups of that account.
 Identity current_identity();
 
 }  // namespace quenda_setup
