@@ -6,6 +6,8 @@
 #   check_docs.sh symbols SYMBOLS LIST          the Debian symbols file lists exactly LIST
 #   check_docs.sh tool-manual PAGE VPRINTER     the virtual printer's page names every
 #                                               subcommand, run option and setting it has
+#   check_docs.sh setup-manual PAGE SETUP       quenda-setup's page names every command and
+#                                               option of its usage
 set -euo pipefail
 
 names() { grep -Ev '^[[:space:]]*(#|$)' "$1" | sort -u; }
@@ -62,8 +64,24 @@ tool-manual)
         "$(wc -w <<<"$options") run options and $(wc -w <<<"$settings") settings"
     exit $status
     ;;
+setup-manual)
+    page=$2 setup=$3 status=0
+    text=$(sed 's/\\-/-/g; s/\\f[BIRP]//g; s/^\.[A-Z]* //' "$page")
+    usage=$("$setup" --help)
+    commands=$(sed -n 's/^.*quenda-setup \(\[[^]]*\] \)*\([a-z][a-z-]*\).*/\2/p' <<<"$usage")
+    options=$(grep -o -- '--[a-z][a-z-]*' <<<"$usage" | sort -u)
+    [[ -n $commands && -n $options ]] || { echo "could not read the program's usage"; exit 1; }
+    for word in $commands; do
+        grep -qx -- "$word.*" <<<"$text" || { echo "command $word is not in the manual"; status=1; }
+    done
+    for option in $options; do
+        grep -q -- "$option" <<<"$text" || { echo "option $option is not in the manual"; status=1; }
+    done
+    [[ $status -eq 0 ]] && echo "the manual names all $(wc -w <<<"$commands") commands and $(wc -w <<<"$options") options"
+    exit $status
+    ;;
 *)
-    echo "usage: check_docs.sh reference|symbols|tool-manual ..." >&2
+    echo "usage: check_docs.sh reference|symbols|tool-manual|setup-manual ..." >&2
     exit 2
     ;;
 esac
