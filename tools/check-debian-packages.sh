@@ -115,7 +115,7 @@ quenda-virtual-printer run --document=present --control "$out/java/control.sock"
     --out "$out/java/pages" -- java -cp "/usr/share/java/quenda.jar:$java_example" Receipt /dev/ttyS0 \
     >"$out/java/output.txt" 2>"$out/errors.txt"
 man -w FormatTX >"$out/man.txt"
-man -w FormataTX quenda test-quenda quenda-virtual-printer >>"$out/man.txt"
+man -w FormataTX quenda test-quenda quenda-virtual-printer quenda-setup >>"$out/man.txt"
 EOF
 
 base=""

@@ -43,9 +43,9 @@ native_packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libb
                  python3-pytest python3-setuptools python3-wheel python3-venv
                  doxygen dpkg-dev debhelper dh-python python3 lintian debootstrap fpc default-jdk-headless libjna-java)
 i386_packages=(g++-multilib libgtest-dev:i386 libgmock-dev:i386 libieee1284-3:i386)
-# The kernel tests' emulator; the guests' kernel and busybox are fetched by
-# the tests themselves with apt-get download.
-kernel_packages=(qemu-system-x86)
+# The kernel tests' emulator, and the udevd the amd64 guest runs; the guests'
+# kernel and busybox are fetched by the tests themselves with apt-get download.
+kernel_packages=(qemu-system-x86 udev)
 # arm64 and armhf: clang compiles for them (Debian's gcc cross compilers
 # cannot be installed beside g++-multilib) against each architecture's own
 # libraries, their binutils read the shared object, qemu-user runs the tests.
