@@ -13,6 +13,10 @@ cp "$consumer" "$scratch/project/consumer.c"
 cat >"$scratch/project/CMakeLists.txt" <<CMAKE
 cmake_minimum_required(VERSION 3.25)
 project(pos_app C CXX)
+# What the program finds for itself does not switch on any part of the tree.
+find_package(Doxygen QUIET)
+find_package(benchmark QUIET)
+find_package(GTest QUIET)
 add_subdirectory("$source" libquenda)
 add_executable(consumer consumer.c)
 target_link_libraries(consumer PRIVATE quenda::quenda)
