@@ -1,4 +1,5 @@
 #include "ttys0_namespace.h"
+#include "retry_on_eintr.h"
 
 #include <fcntl.h>
 #include <sched.h>
@@ -97,10 +98,7 @@ pid_t fork_with_ttys0(const std::string& slave_path, const std::function<int()>&
 
 int wait_for_child(pid_t pid) {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
-    }
-    return status;
+    return quenda::retry_on_eintr([&] { return waitpid(pid, &status, 0); }) < 0 ? -1 : status;
 }
 
 }  // namespace quenda_ns
