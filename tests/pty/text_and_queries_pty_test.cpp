@@ -13,7 +13,7 @@
 #include "pseudo_terminal.h"
 #include "quenda.h"
 #include "retry_on_eintr.h"
-#include "ttys0_namespace.h"
+#include "ttys0_child.h"
 
 namespace {
 

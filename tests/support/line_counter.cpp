@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "retry_on_eintr.h"
-#include "ttys0_namespace.h"
+#include "ttys0_child.h"
 
 extern "C" {
 ssize_t __real_write(int fd, const void* buffer, size_t count);

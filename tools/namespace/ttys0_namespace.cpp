@@ -4,13 +4,11 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -82,18 +80,6 @@ const std::string& ttys0_namespace_unavailable() {
         return why;
     }();
     return reason;
-}
-
-pid_t fork_with_ttys0(const std::string& slave_path, const std::function<int()>& body) {
-    std::fflush(nullptr);
-    const pid_t parent = getpid();
-    pid_t pid = fork();
-    if (pid != 0) return pid;
-    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(kNamespaceSetupFailed);
-    if (!enter_ttys0_namespace(slave_path).empty()) _exit(kNamespaceSetupFailed);
-    int rc = body();
-    std::fflush(nullptr);
-    _exit(rc);
 }
 
 int wait_for_child(pid_t pid) {
