@@ -6,8 +6,9 @@
 #   check_docs.sh symbols SYMBOLS LIST          the Debian symbols file lists exactly LIST
 #   check_docs.sh tool-manual PAGE VPRINTER     the virtual printer's page names every
 #                                               subcommand, run option and setting it has
-#   check_docs.sh examples HEADER MAN3DIR CC LIBRARY INCLUDE_DIR...
-#                                               every page of HEADER has EXAMPLES and SEE
+#   check_docs.sh examples HEADERS MAN3DIR CC LIBRARY INCLUDE_DIR...
+#                                               every page of HEADERS (a list separated by
+#                                               colons) has EXAMPLES and SEE
 #                                               ALSO; the examples compile and link against
 #                                               LIBRARY, and each page shows its example as
 #                                               written
@@ -68,7 +69,8 @@ tool-manual)
     exit $status
     ;;
 examples)
-    header=$2 dir=$3 cc=$4 library=$5
+    IFS=: read -r -a headers <<<"$2"
+    dir=$3 cc=$4 library=$5
     shift 5
     includes=()
     for include in "$@"; do includes+=("-I$include"); done
@@ -84,9 +86,9 @@ examples)
         copying && /@endcode/ { copying = 0; next }
         copying { sub(/^ \* ?/, ""); print > (out "/" group ".c") }
         /@section [^ ]*_see_also SEE ALSO/ { print group > (out "/see-also") }
-    ' "$header"
-    groups=$(sed -n 's/.*@defgroup \([^ ]*\) .*/\1/p' "$header")
-    [[ -n $groups ]] || { echo "no pages in $header"; exit 1; }
+    ' "${headers[@]}"
+    groups=$(sed -n 's/.*@defgroup \([^ ]*\) .*/\1/p' "${headers[@]}")
+    [[ -n $groups ]] || { echo "no pages in ${headers[*]}"; exit 1; }
     program=$scratch/examples.c
     printf '#include <quenda.h>\n#include <stdio.h>\n#include <string.h>\n' >"$program"
     calls=""
