@@ -93,6 +93,10 @@ debs=$1 out=$2 example=$3 python_example=$4 pascal_example=$5 java_example=$6
 apt-get -o DPkg::Lock::Timeout=600 -qq update
 apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends \
     "$debs"/*.deb gcc libc6-dev pkgconf man-db fp-compiler default-jre-headless >/dev/null
+# The sample receipts as libquenda-dev ships them, the tree's own: those are built and printed.
+shipped=/usr/share/doc/libquenda-dev/examples
+cmp "$shipped/receipt.c" "$example" && cmp "$shipped/receipt.py" "$python_example"
+example=$shipped/receipt.c python_example=$shipped/receipt.py
 # The installed header, nothing else: the tree is not in reach.
 cc -Wall -Werror -o "$out/receipt" "$example" $(pkg-config --cflags --libs quenda)
 quenda-virtual-printer run --document=present --control "$out/control.sock" --out "$out/pages" \

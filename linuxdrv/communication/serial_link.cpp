@@ -22,7 +22,8 @@ namespace {
 // Drains the port: returns once what was written has left it.
 int finish_serial_writes() { return v24Drain(Tarv_SerPort) == 0 ? quenda::kLinkOk : quenda::kLinkFailed; }
 
-constexpr unsigned int kOpenFlags = V24_XON_XOFF | V24_SYNC;  // 72
+// XON/XOFF flow control, and the port opened for synchronous writes (O_SYNC).
+constexpr unsigned int kOpenFlags = V24_XON_XOFF | V24_SYNC;
 constexpr int kReplyTimeoutTenths = 5;
 constexpr useconds_t kLinePollMicroseconds = 100000;
 
@@ -36,12 +37,23 @@ const BaudCode kBaudCodes[] = {
     {19200, V24_B19200}, {38400, V24_B38400}, {57600, V24_B57600}, {115200, V24_B115200},
 };
 
+// The status request, answered with one byte.
+constexpr char kStatusRequest[] = {0x05, 0x00};
+
+// The reply's bits, named for what they mean in the normal mode; the
+// reporting modes (document, drawer, presenter) give bits 0 and 2 meanings
+// of their own.
+constexpr unsigned char kReplyOnline = 1u << 0;
+constexpr unsigned char kReplyPaperOut = 1u << 1;
+constexpr unsigned char kReplyPaperNearEnd = 1u << 2;
+constexpr unsigned char kReplyOffline = 1u << 3;
+
 // The printer's reply byte to the status request; the first rule that holds wins.
 int decode_reply(unsigned char reply) {
-    if ((reply & 0x02) != 0) return quenda::kStatusPaperError;
-    if ((reply & 0x08) != 0) return quenda::kStatusSerialBit3;
-    if ((reply & 0x04) != 0) return quenda::kStatusSerialBit2;
-    if ((reply & 0x01) != 0) return quenda::kStatusSerialBit0;
+    if ((reply & kReplyPaperOut) != 0) return quenda::kStatusPaperError;
+    if ((reply & kReplyOffline) != 0) return quenda::kStatusSerialBit3;
+    if ((reply & kReplyPaperNearEnd) != 0) return quenda::kStatusSerialBit2;
+    if ((reply & kReplyOnline) != 0) return quenda::kStatusSerialBit0;
     return quenda::kStatusNothingSet;
 }
 
@@ -115,12 +127,13 @@ int Tarv_WriteSerPort(char* text, int size) {
 }
 
 int Tarv_PortSerStatus(void) {
-    char request[2] = {0x05, 0x00};
     // A reply that came after an earlier reading gave up waiting would be
     // taken for this request's; it is discarded, so a late reply costs that
     // one reading only. The request and its reply alone decide the result.
     v24FlushRxQueue(Tarv_SerPort);
-    if (Tarv_WriteSerPort(request, 2) != quenda::kLinkOk) return quenda::kStatusUnread;
+    // The write takes char*, as the C interface does, and never changes the bytes.
+    if (Tarv_WriteSerPort(const_cast<char*>(kStatusRequest), sizeof kStatusRequest) != quenda::kLinkOk)
+        return quenda::kStatusUnread;
     unsigned char reply = 0;
     if (v24Read(Tarv_SerPort, &reply, 1) != 1) return quenda::kStatusUnread;
     return decode_reply(reply);

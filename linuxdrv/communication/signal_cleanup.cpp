@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "port_links.h"
-#include "quenda.h"
 
 namespace quenda {
 
@@ -12,14 +11,15 @@ volatile sig_atomic_t g_cleanup_in_force = 0;
 
 namespace {
 
+void (*volatile g_forget_on_interrupt)() = nullptr;
+
 void mySignalHandler(int /*reason*/) {
     // Both signals stay blocked while this runs (see installSignalhandler),
     // so a second one cannot release the port again or enter exit() twice.
     const LinkOperations* link = chosen_link();
     if (link != nullptr) link->release();
-    // The driver is closed as well: an exit handler or a static destructor
-    // of the program that closes the port finds nothing left to close.
-    Tarv_PrinterState = 0;
+    void (*const forget)() = g_forget_on_interrupt;
+    if (forget != nullptr) forget();
     // The normal exit path on purpose: exit handlers and buffered output of
     // the interrupted program still run.
     std::exit(kInterruptedExitStatus);
@@ -42,6 +42,8 @@ void installSignalhandler() {
     set_disposition(mySignalHandler);
     g_cleanup_in_force = 1;
 }
+
+void forget_on_interrupt(void (*forget)()) { g_forget_on_interrupt = forget; }
 
 void uninstallSignalhandler() {
     // Dispositions that the library never set are the program's own.

@@ -19,6 +19,11 @@ void installSignalhandler();
 // force; leaves them alone otherwise.
 void uninstallSignalhandler();
 
+// What the layer above keeps of an open port, to forget when the clean-up
+// has released it: run in the handler before the process ends, so it must be
+// async-signal-safe (clearing a flag). One at a time; null for none.
+void forget_on_interrupt(void (*forget)());
+
 }  // namespace quenda
 
 #endif

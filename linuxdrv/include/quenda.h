@@ -89,6 +89,47 @@
  * and no lock. The settings (model, waiting, bar width, serial rate) survive closing and
  * reopening the port and last until the process ends. The library prints nothing, reads no
  * file or environment variable, and throws nothing across this interface.
+ *
+ * @section quenda_codepage Text and the code page
+ * The library sends the bytes of a text as they are and converts nothing. The printer prints bytes
+ * 20 to 7E as ASCII and bytes 80 to FF through its code page, CP850 (the virtual printer takes
+ * CP850 too, unless started with `--set codepage=cp437` or `latin1`). A program that holds UTF-8
+ * text converts it before the call: with iconv(3) (`iconv_open("CP850//TRANSLIT", "UTF-8")`), or
+ * on the command line with `iconv -f UTF-8 -t CP850//TRANSLIT`. A UTF-8 "é" sent unconverted
+ * prints as two wrong letters.
+ *
+ * @section quenda_try Trying a program without a printer
+ * quenda-virtual-printer(1) runs an unchanged program on a printer in software and draws what it
+ * would print. `quenda-virtual-printer run -- ./my-pos-app` binds a pseudo-terminal over
+ * "/dev/ttyS0" in a private mount namespace of the program, so the machine's own serial port is
+ * never opened; `quenda-virtual-printer run --parallel -- ./my-pos-app /dev/parport0` serves
+ * "/dev/parport0" through a libieee1284 stand-in. Each page comes out as a PNG file in
+ * `./receipts` (`--out DIR` chooses another folder) as soon as it is cut, beside
+ * `transcript.txt`, one line per command received. `--drawer=open`, `--document=present` and
+ * `--paper=out` set the printer's state at the start, `quenda-virtual-printer set paper=out`
+ * changes it while the program runs, and `--web 8631` shows the pages live in a browser.
+ * test-quenda(1) offers every operation as a numbered menu, to try them one by one:
+ *
+ * @code{.sh}
+ * cc receipt.c $(pkg-config --cflags --libs quenda) -o receipt
+ * quenda-virtual-printer run --document=present -- ./receipt /dev/ttyS0
+ * @endcode
+ *
+ * @section quenda_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0", text[] = "Hello from libquenda\n";
+ * if (InitializePort(port) != 1) return 1;  // 9600 8N1, XON/XOFF
+ * FormatTX(text, 1, 0, 0, 1, 1);            // normal letters, expanded, emphasized
+ * CutPaper(1);                              // full cut
+ * printf("drawer %s\n", ReadDrawerStatus() == 1 ? "open" : "closed or unknown");
+ * if (ClosePort() != 1) return 1;
+ * @endcode
+ *
+ * @section quenda_see_also SEE ALSO
+ * InitializePort(3), FormatTX(3), ConfigureBarcode(3), Read_Status(3), CutPaper(3),
+ * ClosePort(3), test-quenda(1), quenda-virtual-printer(1), iconv(3). A whole receipt, from a
+ * styled header to a document authentication: examples/receipt.c, installed with the
+ * library's development files.
  * @{
  */
 #ifndef QUENDA_H
@@ -117,6 +158,16 @@ extern "C" {
  * those operations make). The model, the waiting switch and the bar width are never reset by
  * closing or reopening the port: they return to their initial values only when the library is
  * loaded afresh.
+ *
+ * @section quenda-state_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0";
+ * if (InitializePort(port) == 1 && Tarv_PrinterState != 1) return 1;
+ * printf("model %d, waiting %d, bar width %d\n", Tarv_PrinterModel, Tarv_WaitForPrinter, Tarv_BarWidth);
+ * @endcode
+ * @section quenda-state_see_also SEE ALSO
+ * InitializePort(3), ConfigPrinterModel(3), EnableWaitPrinting(3), ConfigureBarcode(3), quenda(3),
+ * quenda-virtual-printer(1)
  * @{
  */
 
@@ -188,6 +239,19 @@ QUENDA_API extern int Tarv_BarWidth;
  * **Blocks**: on the parallel link, while the printer is busy, selected and without paper
  * error when the port is claimed, the open waits for that to change, reading the status lines
  * back to back with no time-out. The serial open does not wait for the printer.
+ *
+ * @section InitializePort_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0";          // or "/dev/parport0"
+ * if (InitializePort(port) != 1) {
+ *     fprintf(stderr, "cannot open %s\n", port);
+ *     return 1;
+ * }
+ * ClosePort();
+ * @endcode
+ * @section InitializePort_see_also SEE ALSO
+ * ClosePort(3), SetSerialBaudRate(3), ConfigPrinterModel(3), Tarv_OpenPort(3), quenda(3),
+ * quenda-virtual-printer(1)
  * @{
  */
 
@@ -215,6 +279,15 @@ QUENDA_API int InitializePort(char* pcPort);
  * leaves the port first, then both queues are flushed; nothing more is sent to the printer.
  * A successful close restores the
  * default disposition of SIGINT and SIGTERM. The settings keep their values for the next open.
+ *
+ * @section ClosePort_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0";
+ * if (InitializePort(port) != 1) return 1;
+ * if (ClosePort() != 1) return 1;      // still open: it may be tried again
+ * @endcode
+ * @section ClosePort_see_also SEE ALSO
+ * InitializePort(3), Tarv_ClosePort(3), quenda(3), quenda-virtual-printer(1)
  * @{
  */
 
@@ -238,6 +311,16 @@ QUENDA_API int ClosePort(void);
  * Stores the model in Tarv_PrinterModel; it lasts until changed, across closing and reopening.
  * Works only while a port is open. Nothing is sent: the model changes what later calls do
  * (see quenda(3), "The dot-matrix model").
+ *
+ * @section ConfigPrinterModel_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0";
+ * if (InitializePort(port) != 1) return 1;
+ * ConfigPrinterModel(1);                // dot matrix; 0 is the thermal model
+ * @endcode
+ * @section ConfigPrinterModel_see_also SEE ALSO
+ * InitializePort(3), WaitPrinting(3), ConfigSlipSize(3), EnableLongSlip(3), quenda(3),
+ * quenda-virtual-printer(1)
  * @{
  */
 
@@ -265,6 +348,18 @@ QUENDA_API int ConfigPrinterModel(int Model);
  * TarvosaTX(), CommandTX() and GraphicChar() send the end-of-job marker (the byte 03) after
  * their data, once per call, and WaitPrinting() waits for the printer to finish. Barcodes,
  * paper handling, queries and AuthenticateDoc() never send the marker.
+ *
+ * @section EnableWaitPrinting_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0";
+ * if (InitializePort(port) != 1) return 1;
+ * char text[] = "Thank you\n";
+ * EnableWaitPrinting(1);                // each print ends with the end-of-job marker
+ * FormatTX(text, 1, 0, 0, 0, 0);
+ * WaitPrinting();                       // until the printer has printed it
+ * @endcode
+ * @section EnableWaitPrinting_see_also SEE ALSO
+ * WaitPrinting(3), FormatTX(3), ConfigPrinterModel(3), quenda(3), quenda-virtual-printer(1)
  * @{
  */
 
@@ -293,6 +388,15 @@ QUENDA_API int EnableWaitPrinting(int Enable);
  * The rate lasts until changed, across closing and reopening, and plays no part on the
  * parallel link. Nothing reports whether the rate was taken; Tarv_SerBaudRate shows the stored
  * rate's code.
+ *
+ * @section SetSerialBaudRate_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0";
+ * SetSerialBaudRate(19200);             // before the open: it sets the next one
+ * if (InitializePort(port) != 1) return 1;
+ * @endcode
+ * @section SetSerialBaudRate_see_also SEE ALSO
+ * InitializePort(3), Tarv_SetSerBaud(3), quenda(3), quenda-virtual-printer(1)
  * @{
  */
 
@@ -313,6 +417,14 @@ QUENDA_API void SetSerialBaudRate(unsigned int baudrate);
  *
  * Kept for programs written for the whole printer family. It accepts any arguments, with or
  * without an open port, and does nothing: it opens no file, sends nothing and changes no state.
+ *
+ * @section PrintBitmap_examples EXAMPLES
+ * @code
+ * char file[] = "logo.bmp";
+ * PrintBitmap(file, 0);                 // does nothing: print a logo with GraphicChar()
+ * @endcode
+ * @section PrintBitmap_see_also SEE ALSO
+ * GraphicChar(3), PrintBmpSpecial(3), quenda(3), quenda-virtual-printer(1)
  * @{
  */
 
@@ -337,6 +449,14 @@ QUENDA_API int PrintBitmap(char* FileName, int mode);
  *
  * Kept for programs written for the whole printer family. It accepts any arguments, with or
  * without an open port, and does nothing: it opens no file, sends nothing and changes no state.
+ *
+ * @section PrintBmpSpecial_examples EXAMPLES
+ * @code
+ * char file[] = "logo.bmp";
+ * PrintBmpSpecial(file, 1, 1, 0);       // does nothing: print a logo with GraphicChar()
+ * @endcode
+ * @section PrintBmpSpecial_see_also SEE ALSO
+ * GraphicChar(3), PrintBitmap(3), quenda(3), quenda-virtual-printer(1)
  * @{
  */
 
@@ -365,6 +485,13 @@ QUENDA_API int PrintBmpSpecial(char* FileName, int xScale, int yScale, int angle
  *
  * Kept for programs written for the whole printer family. It accepts any argument, with or
  * without an open port, and does nothing: it sends nothing and changes no state.
+ *
+ * @section SetPaperWidth_examples EXAMPLES
+ * @code
+ * SetPaperWidth(80);                    // does nothing: the paper is 576 dots wide
+ * @endcode
+ * @section SetPaperWidth_see_also SEE ALSO
+ * ConfigureBarcode(3), FormatTX(3), quenda(3), quenda-virtual-printer(1)
  * @{
  */
 
@@ -387,6 +514,13 @@ QUENDA_API int SetPaperWidth(int width);
  *
  * Kept for programs written for the whole printer family. It accepts any argument, with or
  * without an open port, and does nothing: it sends nothing and changes no state.
+ *
+ * @section SelectPrintQuality_examples EXAMPLES
+ * @code
+ * SelectPrintQuality(1);                // does nothing
+ * @endcode
+ * @section SelectPrintQuality_see_also SEE ALSO
+ * SelectDithering(3), FormatTX(3), quenda(3), quenda-virtual-printer(1)
  * @{
  */
 
@@ -410,6 +544,13 @@ QUENDA_API int SelectPrintQuality(int quality);
  * Kept for programs written for the whole printer family; it has no second name. It accepts
  * any argument, with or without an open port, and does nothing: it sends nothing and changes
  * no state.
+ *
+ * @section SelectDithering_examples EXAMPLES
+ * @code
+ * SelectDithering(1);                   // does nothing
+ * @endcode
+ * @section SelectDithering_see_also SEE ALSO
+ * SelectPrintQuality(3), PrintBitmap(3), quenda(3), quenda-virtual-printer(1)
  * @{
  */
 
@@ -443,6 +584,17 @@ QUENDA_API int SelectDithering(int type);
  * **Blocks** for the writes: on the serial link the call returns once everything it wrote has
  * left the port, and the printer's XOFF holds it there with no time-out; on the parallel link
  * each transfer is bounded by one second.
+ *
+ * @section FormatTX_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0";
+ * if (InitializePort(port) != 1) return 1;
+ * char title[] = "MERCADO QUENDA\n", item[] = "1 x Cafe           2,50\n";
+ * FormatTX(title, 1, 0, 0, 1, 1);       // normal letters, expanded, emphasized
+ * FormatTX(item, 0, 0, 0, 0, 0);        // condensed
+ * @endcode
+ * @section FormatTX_see_also SEE ALSO
+ * TarvosaTX(3), CommandTX(3), CutPaper(3), EnableWaitPrinting(3), quenda(3), quenda-virtual-printer(1)
  * @{
  */
 
@@ -482,6 +634,16 @@ QUENDA_API int FormatTX(char* BufTX, short LetterType, short Italic, short Under
  * Sends a text unchanged, in one write, with no style command before or after it: the printer
  * keeps whatever styles it had. The end-of-job marker 03 follows when waiting for the end of
  * printing is on. It has no second name. **Blocks** for its writes, as FormatTX(3) says.
+ *
+ * @section TarvosaTX_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0";
+ * if (InitializePort(port) != 1) return 1;
+ * char text[] = "Printed in the styles set before\n";
+ * TarvosaTX(text);
+ * @endcode
+ * @section TarvosaTX_see_also SEE ALSO
+ * FormatTX(3), CommandTX(3), quenda(3), quenda-virtual-printer(1)
  * @{
  */
 
@@ -502,6 +664,16 @@ QUENDA_API int TarvosaTX(char* BufTrans);
  * operation for. Zero bytes in it are sent like any other byte. The end-of-job marker 03
  * follows when waiting for the end of printing is on, once per call, so a command built from
  * several calls gets a marker after each. **Blocks** for its writes, as FormatTX(3) says.
+ *
+ * @section CommandTX_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0";
+ * if (InitializePort(port) != 1) return 1;
+ * char underline_on[] = {0x1B, 0x2D, 0x01};
+ * CommandTX(underline_on, (short)sizeof underline_on);
+ * @endcode
+ * @section CommandTX_see_also SEE ALSO
+ * GraphicChar(3), TarvosaTX(3), FormatTX(3), quenda(3), quenda-virtual-printer(1)
  * @{
  */
 
@@ -531,6 +703,18 @@ QUENDA_API int CommandTX(char* BufTrans, short BufTransSize);
  * respect, the end-of-job marker included. Typically the dot columns of a user-defined graphic
  * character, after its selection command (1B 5E nL nH) was sent with CommandTX().
  * **Blocks** for its writes, as FormatTX(3) says.
+ *
+ * @section GraphicChar_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0";
+ * if (InitializePort(port) != 1) return 1;
+ * char select[] = {0x1B, 0x5E, 0x02, 0x00};      // two columns follow
+ * char columns[] = {(char)0xFF, (char)0xFF, (char)0x81, (char)0x81};
+ * CommandTX(select, (short)sizeof select);
+ * GraphicChar(columns, (int)sizeof columns);
+ * @endcode
+ * @section GraphicChar_see_also SEE ALSO
+ * CommandTX(3), PrintBitmap(3), quenda(3), quenda-virtual-printer(1)
  * @{
  */
 
@@ -566,6 +750,17 @@ QUENDA_API int GraphicChar(char* Character, int CharacterSize);
  *
  * **Blocks**: on the serial link up to half a second for the reply byte, then until the request
  * has left the port (a port that fails that wait reads -2); on the parallel link not at all.
+ *
+ * @section Read_Status_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0";
+ * if (InitializePort(port) != 1) return 1;
+ * unsigned int status = Read_Status();
+ * if (status == 32) fprintf(stderr, "out of paper\n");
+ * @endcode
+ * @section Read_Status_see_also SEE ALSO
+ * CheckDocInserted(3), ReadDrawerStatus(3), CheckPaperInPresenter(3), quenda(3),
+ * quenda-virtual-printer(1)
  * @{
  */
 
@@ -593,6 +788,15 @@ QUENDA_API unsigned int Read_Status(void);
  *
  * **Blocks** for the two writes and one status reading: on the serial link up to half a second
  * more when the printer does not answer.
+ *
+ * @section CheckDocInserted_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0";
+ * if (InitializePort(port) != 1) return 1;
+ * if (CheckDocInserted() != 1) printf("insert the document\n");
+ * @endcode
+ * @section CheckDocInserted_see_also SEE ALSO
+ * AuthenticateDoc(3), Read_Status(3), quenda(3), quenda-virtual-printer(1)
  * @{
  */
 
@@ -624,6 +828,17 @@ QUENDA_API int CheckDocInserted(void);
  * rounded down to a multiple of 20, when no document comes; a time-out of 1 to 19 makes no poll
  * and returns at once. On the serial link each poll's status reading can take up to half a
  * second when the printer does not answer, which stretches the wait.
+ *
+ * @section AuthenticateDoc_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0";
+ * if (InitializePort(port) != 1) return 1;
+ * char line[] = "PAID 21/12/2026 12,50";
+ * if (AuthenticateDoc(line, 10000) != 1)   // waits up to ten seconds
+ *     fprintf(stderr, "no document\n");
+ * @endcode
+ * @section AuthenticateDoc_see_also SEE ALSO
+ * CheckDocInserted(3), FormatTX(3), quenda(3), quenda-virtual-printer(1)
  * @{
  */
 
@@ -655,6 +870,19 @@ QUENDA_API int AuthenticateDoc(char* String, int Timeout);
  *
  * **Blocks** at least 125 milliseconds, plus the writes and one status reading (on the serial
  * link up to half a second more when the printer does not answer).
+ *
+ * @section ReadDrawerStatus_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0";
+ * if (InitializePort(port) != 1) return 1;
+ * switch (ReadDrawerStatus()) {
+ * case 1: printf("drawer open\n"); break;
+ * case 2: printf("drawer closed\n"); break;
+ * default: printf("drawer unknown\n"); break;
+ * }
+ * @endcode
+ * @section ReadDrawerStatus_see_also SEE ALSO
+ * Read_Status(3), CheckPaperInPresenter(3), quenda(3), quenda-virtual-printer(1)
  * @{
  */
 
@@ -683,6 +911,16 @@ QUENDA_API int ReadDrawerStatus(void);
  *
  * **Blocks** at least 125 milliseconds, plus the writes and two status readings (on the serial
  * link up to half a second each when the printer does not answer).
+ *
+ * @section CheckPaperInPresenter_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0";
+ * if (InitializePort(port) != 1) return 1;
+ * if (CheckPaperInPresenter() == 2) printf("take the receipt\n");
+ * @endcode
+ * @section CheckPaperInPresenter_see_also SEE ALSO
+ * EnableRetractableFcn(3), ConfigureRetractableFcn(3), ReadDrawerStatus(3), quenda(3),
+ * quenda-virtual-printer(1)
  * @{
  */
 
@@ -716,6 +954,19 @@ QUENDA_API int CheckPaperInPresenter(void);
  *
  * **Blocks** with **no time-out**: a printer that never finishes holds the caller until a
  * SIGINT or SIGTERM, which releases the port and ends the process with exit status 99.
+ *
+ * @section WaitPrinting_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0";
+ * if (InitializePort(port) != 1) return 1;
+ * char text[] = "Last line\n";
+ * EnableWaitPrinting(1);
+ * FormatTX(text, 1, 0, 0, 0, 0);
+ * WaitPrinting();                       // no time-out
+ * ClosePort();
+ * @endcode
+ * @section WaitPrinting_see_also SEE ALSO
+ * EnableWaitPrinting(3), ConfigPrinterModel(3), Tarv_WaitPrinting(3), quenda(3), quenda-virtual-printer(1)
  * @{
  */
 
@@ -740,6 +991,17 @@ QUENDA_API void WaitPrinting(void);
  *
  * Sends one cut command: 1B 6D partial, 1B 77 full. Both models receive the same bytes.
  * **Blocks** for one write, as FormatTX(3) says.
+ *
+ * @section CutPaper_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0";
+ * if (InitializePort(port) != 1) return 1;
+ * char text[] = "Thank you\n";
+ * FormatTX(text, 1, 0, 0, 0, 0);
+ * CutPaper(0);                          // partial; 1 cuts fully
+ * @endcode
+ * @section CutPaper_see_also SEE ALSO
+ * EnableRetractableFcn(3), ConfigSlipSize(3), quenda(3), quenda-virtual-printer(1)
  * @{
  */
 
@@ -766,6 +1028,15 @@ QUENDA_API int CutPaper(int Mode);
  * leaves the first sent. The setting lives in the printer: the library keeps no copy and does
  * not send it again after a reopen. Thermal model only: the dot-matrix model refuses it, before
  * the argument is looked at. **Blocks** for two writes, as FormatTX(3) says.
+ *
+ * @section ConfigSlipSize_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0";
+ * if (InitializePort(port) != 1) return 1;
+ * ConfigSlipSize(40);                   // thermal model only
+ * @endcode
+ * @section ConfigSlipSize_see_also SEE ALSO
+ * EnableLongSlip(3), ConfigPrinterModel(3), CutPaper(3), quenda(3), quenda-virtual-printer(1)
  * @{
  */
 
@@ -790,6 +1061,15 @@ QUENDA_API int ConfigSlipSize(int Lines);
  *
  * Sends 1B 2E 01 (on) or 1B 2E 00 (off). Thermal model only: the dot-matrix model refuses it,
  * before the argument is looked at. **Blocks** for one write, as FormatTX(3) says.
+ *
+ * @section EnableLongSlip_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0";
+ * if (InitializePort(port) != 1) return 1;
+ * EnableLongSlip(1);                    // thermal model only
+ * @endcode
+ * @section EnableLongSlip_see_also SEE ALSO
+ * ConfigSlipSize(3), ConfigPrinterModel(3), quenda(3), quenda-virtual-printer(1)
  * @{
  */
 
@@ -814,6 +1094,16 @@ QUENDA_API int EnableLongSlip(int Enable);
  *
  * Sends 1B 70 01 (on) or 1B 70 00 (off). Both models receive the same bytes. **Blocks** for one
  * write, as FormatTX(3) says.
+ *
+ * @section EnableRetractableFcn_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0";
+ * if (InitializePort(port) != 1) return 1;
+ * EnableRetractableFcn(1);
+ * ConfigureRetractableFcn(30);          // take back a receipt left 30 seconds
+ * @endcode
+ * @section EnableRetractableFcn_see_also SEE ALSO
+ * ConfigureRetractableFcn(3), CheckPaperInPresenter(3), CutPaper(3), quenda(3), quenda-virtual-printer(1)
  * @{
  */
 
@@ -839,6 +1129,16 @@ QUENDA_API int EnableRetractableFcn(int Flag);
  * Sends 1B 73 and then the time-out as one byte, in two writes; a failure of the second leaves
  * the first sent. The value is counted in the printer's own unit. Both models receive the same
  * bytes. **Blocks** for two writes, as FormatTX(3) says.
+ *
+ * @section ConfigureRetractableFcn_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0";
+ * if (InitializePort(port) != 1) return 1;
+ * EnableRetractableFcn(1);
+ * ConfigureRetractableFcn(30);
+ * @endcode
+ * @section ConfigureRetractableFcn_see_also SEE ALSO
+ * EnableRetractableFcn(3), CheckPaperInPresenter(3), quenda(3), quenda-virtual-printer(1)
  * @{
  */
 
@@ -870,6 +1170,18 @@ QUENDA_API int ConfigureRetractableFcn(int Timeout);
  * the first write, so it stands even when a write fails; it sets the longest text of the
  * width-dependent linear barcodes from the next call on. The other four values live in the
  * printer only. PDF417 uses none of them. **Blocks** for the writes, as FormatTX(3) says.
+ *
+ * @section ConfigureBarcode_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0";
+ * if (InitializePort(port) != 1) return 1;
+ * char ean[] = "590123412345";
+ * ConfigureBarcode(80, 1, 2, 0, 40);    // 80 dots tall, medium bars, text below, 40 dots in
+ * Print_EAN13_Barcode(ean);
+ * @endcode
+ * @section ConfigureBarcode_see_also SEE ALSO
+ * Print_UPCA_Barcode(3), Print_CODE128_Barcode(3), Print_PDF417_Barcode(3), quenda(3),
+ * quenda-virtual-printer(1)
  * @{
  */
 
@@ -909,6 +1221,17 @@ QUENDA_API int ConfigureBarcode(int Height, int Width, int CharPosition, int Fon
  * printer draws the bars in the layout of ConfigureBarcode(). Both models receive the same
  * bytes, and no end-of-job marker follows. A failed write leaves the pieces before it sent.
  * **Blocks** for three writes, as FormatTX(3) says.
+ *
+ * @section Print_UPCA_Barcode_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0";
+ * if (InitializePort(port) != 1) return 1;
+ * char code[] = "01234567890";          // 11 digits: the printer adds the check digit
+ * ConfigureBarcode(60, 1, 2, 0, 0);
+ * Print_UPCA_Barcode(code);
+ * @endcode
+ * @section Print_UPCA_Barcode_see_also SEE ALSO
+ * ConfigureBarcode(3), Print_EAN13_Barcode(3), Print_PDF417_Barcode(3), quenda(3), quenda-virtual-printer(1)
  * @{
  */
 
@@ -934,6 +1257,17 @@ QUENDA_API int Print_UPCA_Barcode(char* Code);
  * The text: exactly 6 digits, without the check digit, which the printer adds. Sent as
  * 1D 6B 01, the text, 00. The bar width does not change the length. What the library checks
  * and sends is as for every linear barcode (Print_UPCA_Barcode(3)).
+ *
+ * @section Print_UPCE_Barcode_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0";
+ * if (InitializePort(port) != 1) return 1;
+ * char code[] = "123456";               // 6 digits
+ * ConfigureBarcode(60, 1, 2, 0, 0);
+ * Print_UPCE_Barcode(code);
+ * @endcode
+ * @section Print_UPCE_Barcode_see_also SEE ALSO
+ * ConfigureBarcode(3), Print_UPCA_Barcode(3), Print_PDF417_Barcode(3), quenda(3), quenda-virtual-printer(1)
  * @{
  */
 
@@ -959,6 +1293,17 @@ QUENDA_API int Print_UPCE_Barcode(char* Code);
  * The text: exactly 12 digits, without the check digit, which the printer adds. Sent as
  * 1D 6B 02, the text, 00. The bar width does not change the length. What the library checks
  * and sends is as for every linear barcode (Print_UPCA_Barcode(3)).
+ *
+ * @section Print_EAN13_Barcode_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0";
+ * if (InitializePort(port) != 1) return 1;
+ * char code[] = "590123412345";         // 12 digits: the printer adds the check digit
+ * ConfigureBarcode(60, 1, 2, 0, 0);
+ * Print_EAN13_Barcode(code);
+ * @endcode
+ * @section Print_EAN13_Barcode_see_also SEE ALSO
+ * ConfigureBarcode(3), Print_UPCA_Barcode(3), Print_PDF417_Barcode(3), quenda(3), quenda-virtual-printer(1)
  * @{
  */
 
@@ -984,6 +1329,17 @@ QUENDA_API int Print_EAN13_Barcode(char* Code);
  * The text: exactly 7 digits, without the check digit, which the printer adds. Sent as
  * 1D 6B 03, the text, 00. The bar width does not change the length. What the library checks
  * and sends is as for every linear barcode (Print_UPCA_Barcode(3)).
+ *
+ * @section Print_EAN8_Barcode_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0";
+ * if (InitializePort(port) != 1) return 1;
+ * char code[] = "9638507";              // 7 digits
+ * ConfigureBarcode(60, 1, 2, 0, 0);
+ * Print_EAN8_Barcode(code);
+ * @endcode
+ * @section Print_EAN8_Barcode_see_also SEE ALSO
+ * ConfigureBarcode(3), Print_UPCA_Barcode(3), Print_PDF417_Barcode(3), quenda(3), quenda-virtual-printer(1)
  * @{
  */
 
@@ -1012,6 +1368,17 @@ QUENDA_API int Print_EAN8_Barcode(char* Code);
  * (lowercase ones are the printer's to interpret). Sent as 1D 6B 04, the text, 00. No check
  * character is added. What the library checks and sends is as for every linear barcode
  * (Print_UPCA_Barcode(3)).
+ *
+ * @section Print_CODE39_Barcode_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0";
+ * if (InitializePort(port) != 1) return 1;
+ * char code[] = "QUENDA-1";             // capitals, digits and a few signs
+ * ConfigureBarcode(60, 1, 2, 0, 0);
+ * Print_CODE39_Barcode(code);
+ * @endcode
+ * @section Print_CODE39_Barcode_see_also SEE ALSO
+ * ConfigureBarcode(3), Print_UPCA_Barcode(3), Print_PDF417_Barcode(3), quenda(3), quenda-virtual-printer(1)
  * @{
  */
 
@@ -1039,6 +1406,17 @@ QUENDA_API int Print_CODE39_Barcode(char* Code);
  * accepted, and so is an odd number of digits (the printer's to deal with). Sent as
  * 1D 6B 05, the text, 00. What the library checks and sends is as for every linear barcode
  * (Print_UPCA_Barcode(3)).
+ *
+ * @section Print_ITF_Barcode_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0";
+ * if (InitializePort(port) != 1) return 1;
+ * char code[] = "12345678";             // digits
+ * ConfigureBarcode(60, 1, 2, 0, 0);
+ * Print_ITF_Barcode(code);
+ * @endcode
+ * @section Print_ITF_Barcode_see_also SEE ALSO
+ * ConfigureBarcode(3), Print_UPCA_Barcode(3), Print_PDF417_Barcode(3), quenda(3), quenda-virtual-printer(1)
  * @{
  */
 
@@ -1065,6 +1443,17 @@ QUENDA_API int Print_ITF_Barcode(char* Code);
  * accepted. Characters: digits, $ + - . / : and the letters A to D or a to d (E and beyond are
  * refused). Its letters must be all uppercase or all lowercase. Sent as 1D 6B 06, the text, 00.
  * What the library checks and sends is as for every linear barcode (Print_UPCA_Barcode(3)).
+ *
+ * @section Print_CODABAR_Barcode_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0";
+ * if (InitializePort(port) != 1) return 1;
+ * char code[] = "A40156B";              // with its start and stop letters
+ * ConfigureBarcode(60, 1, 2, 0, 0);
+ * Print_CODABAR_Barcode(code);
+ * @endcode
+ * @section Print_CODABAR_Barcode_see_also SEE ALSO
+ * ConfigureBarcode(3), Print_UPCA_Barcode(3), Print_PDF417_Barcode(3), quenda(3), quenda-virtual-printer(1)
  * @{
  */
 
@@ -1093,6 +1482,17 @@ QUENDA_API int Print_CODABAR_Barcode(char* Code);
  * counted: 1D 6B 48, one byte holding the length, the text (never more than 255 bytes, whatever
  * the bar width holds). The printer adds the check characters. What the library checks and
  * sends is as for every linear barcode (Print_UPCA_Barcode(3)).
+ *
+ * @section Print_CODE93_Barcode_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0";
+ * if (InitializePort(port) != 1) return 1;
+ * char code[] = "QUENDA93";             // seven-bit bytes
+ * ConfigureBarcode(60, 1, 2, 0, 0);
+ * Print_CODE93_Barcode(code);
+ * @endcode
+ * @section Print_CODE93_Barcode_see_also SEE ALSO
+ * ConfigureBarcode(3), Print_UPCA_Barcode(3), Print_PDF417_Barcode(3), quenda(3), quenda-virtual-printer(1)
  * @{
  */
 
@@ -1120,6 +1520,17 @@ QUENDA_API int Print_CODE93_Barcode(char* Code);
  * counted: 1D 6B 49, one byte holding the length, the text (never more than 255 bytes, whatever
  * the bar width holds). The printer adds the check character. What the library checks and
  * sends is as for every linear barcode (Print_UPCA_Barcode(3)).
+ *
+ * @section Print_CODE128_Barcode_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0";
+ * if (InitializePort(port) != 1) return 1;
+ * char code[] = "Quenda-128";           // seven-bit bytes
+ * ConfigureBarcode(60, 1, 2, 0, 0);
+ * Print_CODE128_Barcode(code);
+ * @endcode
+ * @section Print_CODE128_Barcode_see_also SEE ALSO
+ * ConfigureBarcode(3), Print_UPCA_Barcode(3), Print_PDF417_Barcode(3), quenda(3), quenda-virtual-printer(1)
  * @{
  */
 
@@ -1147,6 +1558,17 @@ QUENDA_API int Print_CODE128_Barcode(char* Code);
  * structure of the number and its check digit are not checked: the printer makes the symbol.
  * Sent as 1D 6B 15, the text, 00. What the library checks and sends is as for every linear
  * barcode (Print_UPCA_Barcode(3)).
+ *
+ * @section Print_ISBN_Barcode_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0";
+ * if (InitializePort(port) != 1) return 1;
+ * char code[] = "978-0-306-40615";      // digits and hyphens
+ * ConfigureBarcode(60, 1, 2, 0, 0);
+ * Print_ISBN_Barcode(code);
+ * @endcode
+ * @section Print_ISBN_Barcode_see_also SEE ALSO
+ * ConfigureBarcode(3), Print_UPCA_Barcode(3), Print_PDF417_Barcode(3), quenda(3), quenda-virtual-printer(1)
  * @{
  */
 
@@ -1172,6 +1594,17 @@ QUENDA_API int Print_ISBN_Barcode(char* Code);
  * The text: digits only, at most 16, 10 or 7 for the bar width 0, 1 or 2; an empty text is
  * accepted. Sent as 1D 6B 16, the text, 00; the printer adds the check digit. What the library
  * checks and sends is as for every linear barcode (Print_UPCA_Barcode(3)).
+ *
+ * @section Print_MSI_Barcode_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0";
+ * if (InitializePort(port) != 1) return 1;
+ * char code[] = "123456";               // digits
+ * ConfigureBarcode(60, 1, 2, 0, 0);
+ * Print_MSI_Barcode(code);
+ * @endcode
+ * @section Print_MSI_Barcode_see_also SEE ALSO
+ * ConfigureBarcode(3), Print_UPCA_Barcode(3), Print_PDF417_Barcode(3), quenda(3), quenda-virtual-printer(1)
  * @{
  */
 
@@ -1199,6 +1632,17 @@ QUENDA_API int Print_MSI_Barcode(char* Code);
  * refused); its letters must be all uppercase or all lowercase. Sent as 1D 6B 17, the text, 00;
  * the printer adds the check characters. What the library checks and sends is as for every
  * linear barcode (Print_UPCA_Barcode(3)).
+ *
+ * @section Print_PLESSEY_Barcode_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0";
+ * if (InitializePort(port) != 1) return 1;
+ * char code[] = "12AB";                 // digits and A to F
+ * ConfigureBarcode(60, 1, 2, 0, 0);
+ * Print_PLESSEY_Barcode(code);
+ * @endcode
+ * @section Print_PLESSEY_Barcode_see_also SEE ALSO
+ * ConfigureBarcode(3), Print_UPCA_Barcode(3), Print_PDF417_Barcode(3), quenda(3), quenda-virtual-printer(1)
  * @{
  */
 
@@ -1228,6 +1672,16 @@ QUENDA_API int Print_PLESSEY_Barcode(char* Code);
  * marker. The bar width and the other settings of ConfigureBarcode() play no part, and both
  * models receive the same bytes. A failed write leaves the pieces before it sent. **Blocks**
  * for the writes, as FormatTX(3) says.
+ *
+ * @section Print_PDF417_Barcode_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0";
+ * if (InitializePort(port) != 1) return 1;
+ * char text[] = "Receipt 0042, total 12,50";
+ * Print_PDF417_Barcode(2, 3, 2, 0, text);   // error correction 2, the columns chosen by the printer
+ * @endcode
+ * @section Print_PDF417_Barcode_see_also SEE ALSO
+ * ConfigureBarcode(3), Print_CODE128_Barcode(3), quenda(3), quenda-virtual-printer(1)
  * @{
  */
 
@@ -1273,6 +1727,17 @@ QUENDA_API int Print_PDF417_Barcode(int ECC, int Height, int Width, int Columns,
  * further checks, so calls outside this order are outside the contract. The Tarv_ functions
  * do not look at Tarv_PrinterState: a program that mixes them with the operations above keeps
  * the two in step itself.
+ *
+ * @section quenda-port-link_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0", text[] = "Hello\n";
+ * if (Tarv_OpenPort(port) != 0) return 1;
+ * Tarv_WritePort(text, (int)strlen(text));
+ * Tarv_ClosePort();
+ * @endcode
+ * @section quenda-port-link_see_also SEE ALSO
+ * Tarv_OpenPort(3), Tarv_WritePort(3), Tarv_ClosePort(3), InitializePort(3), quenda(3),
+ * quenda-virtual-printer(1)
  * @{
  */
 
@@ -1312,6 +1777,16 @@ QUENDA_API extern int Tarv_PortType;
  *
  * **Blocks**: Tarv_OpenParPort() waits, with no time-out, while the printer is busy, selected
  * and without paper error (see InitializePort(3)).
+ *
+ * @section Tarv_OpenPort_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/parport0";
+ * if (Tarv_OpenPort(port) != 0) return 1;
+ * printf("link %s\n", Tarv_PortType == 1 ? "serial" : "parallel");
+ * Tarv_ClosePort();
+ * @endcode
+ * @section Tarv_OpenPort_see_also SEE ALSO
+ * Tarv_ClosePort(3), InitializePort(3), quenda(3), quenda-virtual-printer(1)
  * @{
  */
 
@@ -1359,6 +1834,16 @@ QUENDA_API int Tarv_OpenParPort(char* port);
  * printer can hold with no time-out; the write does not wait for them to leave it (the
  * operations above wait once, at their end). On the parallel link each transfer is complete when
  * it returns, bounded by the one-second time-out.
+ *
+ * @section Tarv_WritePort_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0", cut[] = {0x1B, 0x77};
+ * if (Tarv_OpenPort(port) != 0) return 1;
+ * if (Tarv_WritePort(cut, (int)sizeof cut) != 0) fprintf(stderr, "write failed\n");
+ * Tarv_ClosePort();
+ * @endcode
+ * @section Tarv_WritePort_see_also SEE ALSO
+ * Tarv_OpenPort(3), CommandTX(3), quenda(3), quenda-virtual-printer(1)
  * @{
  */
 
@@ -1398,6 +1883,16 @@ QUENDA_API int Tarv_WriteParPort(char* text, int size);
  *
  * **Blocks**: on the serial link up to half a second for the reply byte; on the parallel link
  * not at all.
+ *
+ * @section Tarv_PortStatus_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0";
+ * if (Tarv_OpenPort(port) != 0) return 1;
+ * printf("status %d\n", Tarv_PortStatus());
+ * Tarv_ClosePort();
+ * @endcode
+ * @section Tarv_PortStatus_see_also SEE ALSO
+ * Read_Status(3), quenda(3), quenda-virtual-printer(1)
  * @{
  */
 
@@ -1427,6 +1922,15 @@ QUENDA_API int Tarv_PortParStatus(void);
  * releases the claim, closes the port and frees the port list. A successful close restores the
  * default disposition of SIGINT and SIGTERM; after a failure the clean-up stays in force. A link
  * that holds no port any more closes with 0.
+ *
+ * @section Tarv_ClosePort_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0";
+ * if (Tarv_OpenPort(port) != 0) return 1;
+ * if (Tarv_ClosePort() != 0) return 1;   // the port may still be held
+ * @endcode
+ * @section Tarv_ClosePort_see_also SEE ALSO
+ * Tarv_OpenPort(3), ClosePort(3), quenda(3), quenda-virtual-printer(1)
  * @{
  */
 
@@ -1462,6 +1966,16 @@ QUENDA_API int Tarv_CloseParPort(void);
  * paper. A failing read ends either wait.
  *
  * **Blocks** with **no time-out**; a SIGINT or SIGTERM ends the process with exit status 99.
+ *
+ * @section Tarv_WaitPrinting_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0";
+ * if (Tarv_OpenPort(port) != 0) return 1;
+ * Tarv_WaitPrinting(Tarv_PrinterModel);
+ * Tarv_ClosePort();
+ * @endcode
+ * @section Tarv_WaitPrinting_see_also SEE ALSO
+ * WaitPrinting(3), Tarv_OpenPort(3), quenda(3), quenda-virtual-printer(1)
  * @{
  */
 
@@ -1492,6 +2006,14 @@ QUENDA_API void Tarv_WaitParPrinting(void);
  *
  * Rates and their codes: 1200 (9), 2400 (11), 4800 (12), 9600 (13), 19200 (14), 38400 (15),
  * 57600 (16), 115200 (17). These eight are all.
+ *
+ * @section Tarv_SetSerBaud_examples EXAMPLES
+ * @code
+ * if (Tarv_SetSerBaud(38400) != 0) return 1;
+ * printf("rate code %d\n", Tarv_SerBaudRate);
+ * @endcode
+ * @section Tarv_SetSerBaud_see_also SEE ALSO
+ * SetSerialBaudRate(3), Tarv_OpenPort(3), quenda(3), quenda-virtual-printer(1)
  * @{
  */
 
@@ -1523,6 +2045,16 @@ QUENDA_API extern int Tarv_SerBaudRate;
  * The parallel link's own state, filled by Tarv_OpenParPort() and freed by a successful
  * Tarv_CloseParPort(). To read the list, include libieee1284's <ieee1284.h>, which completes
  * its type.
+ *
+ * @section Tarv_ParPorts_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/parport0";
+ * if (Tarv_OpenPort(port) != 0) return 1;
+ * printf("port %d of the list\n", Tarv_ParPortIndex);
+ * Tarv_ClosePort();
+ * @endcode
+ * @section Tarv_ParPorts_see_also SEE ALSO
+ * Tarv_OpenPort(3), InitializePort(3), quenda(3), quenda-virtual-printer(1)
  * @{
  */
 

@@ -5,6 +5,18 @@
 #include "quenda.h"
 #include "result_codes.h"
 
+namespace {
+
+using quenda::piece;
+
+constexpr char kBarHeight[] = {0x1D, 0x68};           // GS h
+constexpr char kBarWidth[] = {0x1D, 0x77};            // GS w
+constexpr char kReadableCharacters[] = {0x1D, 0x48};  // GS H: where they go
+constexpr char kReadableFont[] = {0x1D, 0x66};        // GS f
+constexpr char kMargin[] = {0x1D, 0x6B, '\x84'};      // then its low and high byte
+
+}  // namespace
+
 int ConfiguraCodigoBarras(int Altura, int Largura, int PosicaoCaracteres, int Fonte, int Margem) {
     if (Tarv_PrinterState == 0) return quenda::kNotDone;
     if (!quenda::all_in_range({{Altura, 1, 255},
@@ -26,16 +38,16 @@ int ConfiguraCodigoBarras(int Altura, int Largura, int PosicaoCaracteres, int Fo
     const char margin_low = static_cast<char>(Margem % 256);
     const char margin_high = static_cast<char>(Margem / 256);
     return quenda::sent_result(quenda::send_pieces({
-        {"\x1D\x68", 2},
-        {&height, 1},  // GS h: bar height
-        {"\x1D\x77", 2},
-        {&width, 1},  // GS w: bar width
-        {"\x1D\x48", 2},
-        {&position, 1},  // GS H: human-readable characters
-        {"\x1D\x66", 2},
-        {&font, 1},  // GS f: their font
-        {"\x1D\x6B\x84", 3},
-        {&margin_low, 1},
-        {&margin_high, 1},  // margin
+        piece(kBarHeight),
+        piece(height),
+        piece(kBarWidth),
+        piece(width),
+        piece(kReadableCharacters),
+        piece(position),
+        piece(kReadableFont),
+        piece(font),
+        piece(kMargin),
+        piece(margin_low),
+        piece(margin_high),
     }));
 }

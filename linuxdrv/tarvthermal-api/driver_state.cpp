@@ -1,6 +1,7 @@
 // The driver's process-wide state and the operations that set it.
 #include "quenda.h"
 #include "result_codes.h"
+#include "signal_cleanup.h"
 
 int Tarv_PrinterState = 0;
 int Tarv_PrinterModel = 0;
@@ -17,12 +18,18 @@ int store_switch(int* setting, int value) {
     return quenda::kDone;
 }
 
+// The clean-up after SIGINT or SIGTERM closes the driver as well: an exit
+// handler or a static destructor of the program that closes the port finds
+// nothing left to close.
+void forget_open_port() { Tarv_PrinterState = 0; }
+
 }  // namespace
 
 int IniciaPorta(char* pcPorta) {
     // One port at a time: the earlier one is closed first, and kept if it
     // cannot be.
     if (Tarv_PrinterState == 1 && FechaPorta() != quenda::kDone) return quenda::kNotDone;
+    quenda::forget_on_interrupt(forget_open_port);
     if (Tarv_OpenPort(pcPorta) != quenda::kLinkOk) return quenda::kNotDone;
     Tarv_PrinterState = 1;
     return quenda::kDone;

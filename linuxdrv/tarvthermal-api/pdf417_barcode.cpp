@@ -10,6 +10,10 @@
 
 namespace {
 
+using quenda::piece;
+
+constexpr char kPdf417[] = {0x1D, 0x6B, '\x80'};  // GS k, symbology 80
+
 // The block holds the length in two bytes.
 constexpr std::size_t kLongestText = 0xFFFF;
 
@@ -32,8 +36,8 @@ int ImprimeCodigoBarrasPDF417(int iCorrecaoErros, int iAltura, int iLargura, int
         static_cast<char>(iColunas),       static_cast<char>(length & 0xFF), static_cast<char>(length >> 8),
     };
     return quenda::sent_result(quenda::send_pieces({
-        {"\x1D\x6B\x80", 3},  // GS k, symbology 80
-        {block, 6},
+        piece(kPdf417),
+        piece(block),
         {cCodigo, static_cast<int>(length)},
     }));
 }

@@ -21,6 +21,9 @@ constexpr Piece piece(const char (&bytes)[N]) {
     return {bytes, N};
 }
 
+// One byte, such as a command's value, as a piece of its own.
+constexpr Piece piece(const char& byte) { return {&byte, 1}; }
+
 // Hands each piece, in order, to the port link as one write, then waits
 // once until they are all on the line. Stops at the first write the link
 // refuses. True when every piece was accepted and went out.

@@ -28,6 +28,7 @@ constexpr char kCarriageReturn[] = {0x0D};
 
 constexpr int kMicrosecondsPerSecond = 1000000;
 constexpr int kNanosecondsPerMicrosecond = 1000;
+constexpr long kNanosecondsPerSecond = 1000000000L;
 // The authentication polls once for every 20 ms of its time-out.
 constexpr int kMillisecondsPerPoll = 20;
 
@@ -60,8 +61,8 @@ timespec monotonic_now() {
 timespec after(timespec start, int microseconds) {
     start.tv_sec += microseconds / kMicrosecondsPerSecond;
     start.tv_nsec += static_cast<long>(microseconds % kMicrosecondsPerSecond) * kNanosecondsPerMicrosecond;
-    if (start.tv_nsec >= 1000000000L) {
-        start.tv_nsec -= 1000000000L;
+    if (start.tv_nsec >= kNanosecondsPerSecond) {
+        start.tv_nsec -= kNanosecondsPerSecond;
         ++start.tv_sec;
     }
     return start;

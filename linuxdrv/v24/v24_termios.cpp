@@ -1,5 +1,6 @@
 // The ezV24-style serial layer over POSIX termios. Every termios detail of the
 // library lives in this file.
+#include "retry_on_eintr.h"
 #include "v24.h"
 
 #include <fcntl.h>
@@ -17,6 +18,8 @@ struct v24_port {
 
 namespace {
 
+using quenda::retry_on_eintr;
+
 // Indexed by the V24_B* codes.
 const speed_t kSpeeds[] = {B0,    B50,   B75,   B110,  B134,  B150,   B200,   B300,   B600,
                            B1200, B1800, B2400, B4800, B9600, B19200, B38400, B57600, B115200};
@@ -26,11 +29,7 @@ const tcflag_t kDataSizes[] = {CS5, CS6, CS7, CS8};
 bool valid(const v24_port_t* port) { return port != nullptr && port->fd >= 0; }
 
 int set_attributes(int fd, const termios& tio) {
-    int rc;
-    do {
-        rc = tcsetattr(fd, TCSANOW, &tio);
-    } while (rc != 0 && errno == EINTR);
-    return rc;
+    return retry_on_eintr([&] { return tcsetattr(fd, TCSANOW, &tio); });
 }
 
 int modem_line(v24_port_t* port, int line, int high, int low, int* state) {
@@ -56,10 +55,7 @@ v24_port_t* v24OpenPort(const char* PortName, unsigned int OpenFlags) {
     // O_NONBLOCK during the open so that a port without carrier cannot hold it.
     int oflags = O_RDWR | O_NOCTTY | O_NONBLOCK;
     if ((OpenFlags & V24_SYNC) != 0) oflags |= O_SYNC;
-    int fd;
-    do {
-        fd = open(PortName, oflags);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = retry_on_eintr([&] { return open(PortName, oflags); });
     if (fd < 0) return nullptr;
 
     termios tio{};
@@ -133,12 +129,8 @@ int v24Write(v24_port_t* port, const unsigned char* Buffer, size_t Len) {
     if (Len > static_cast<size_t>(INT_MAX)) return -1;  // the count must fit the result
     size_t done = 0;
     while (done < Len) {
-        ssize_t n = write(port->fd, Buffer + done, Len - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        if (n == 0) return -1;
+        const ssize_t n = retry_on_eintr([&] { return write(port->fd, Buffer + done, Len - done); });
+        if (n <= 0) return -1;
         done += static_cast<size_t>(n);
     }
     return static_cast<int>(done);
@@ -146,23 +138,17 @@ int v24Write(v24_port_t* port, const unsigned char* Buffer, size_t Len) {
 
 int v24Drain(v24_port_t* port) {
     if (!valid(port)) return -1;
-    int rc;
-    do {
-        rc = tcdrain(port->fd);
-    } while (rc != 0 && errno == EINTR);
+    const int rc = retry_on_eintr([&] { return tcdrain(port->fd); });
     return rc == 0 || errno == EIO ? 0 : -1;  // hung up: as for the flushes
 }
 
 int v24Read(v24_port_t* port, unsigned char* Buffer, size_t Len) {
     if (!valid(port) || Buffer == nullptr) return -1;
     if (Len > static_cast<size_t>(INT_MAX)) Len = static_cast<size_t>(INT_MAX);
-    for (;;) {
-        ssize_t n = read(port->fd, Buffer, Len);
-        if (n >= 0) return static_cast<int>(n);
-        if (errno == EINTR) continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;  // non-blocking: nothing yet
-        return -1;
-    }
+    const ssize_t n = retry_on_eintr([&] { return read(port->fd, Buffer, Len); });
+    if (n >= 0) return static_cast<int>(n);
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;  // non-blocking: nothing yet
+    return -1;
 }
 
 int v24FlushRxQueue(v24_port_t* port) {

@@ -14,7 +14,7 @@ def check_codepage(codepage):
     return codecs.lookup(codepage).name
 
 
-def text(value, codepage, call, arguments):
+def text(value, codepage, call):
     """A text argument as bytes: a str encoded with ``codepage`` (strictly: a
     character the code page lacks raises UnicodeEncodeError), bytes as they
     are. A zero byte would end the text early in C, so it is refused."""

@@ -177,14 +177,14 @@ class Printer:
     ):
         """Prints ``text`` in the letters and styles given, then resets the styles (FormatTX)."""
         arguments = (text, letter_type, italic, underlined, expanded, emphasized)
-        data = self._text(text, "FormatTX", arguments)
+        data = self._text(text, "FormatTX")
         letters = arg.number(letter_type, "short", "FormatTX", arguments)
         styles = [arg.switch(s) for s in (italic, underlined, expanded, emphasized)]
         self._call("FormatTX", arguments, data, letters, *styles)
 
     def tarvosa_tx(self, text):
         """Sends ``text`` as it is, in the printer's current styles (TarvosaTX)."""
-        self._call("TarvosaTX", (text,), self._text(text, "TarvosaTX", (text,)))
+        self._call("TarvosaTX", (text,), self._text(text, "TarvosaTX"))
 
     def command_tx(self, block):
         """Sends a raw block of bytes, zero bytes included, at most 32767 (CommandTX)."""
@@ -227,7 +227,7 @@ class Printer:
         a write failed: the library answers both with 0).
         """
         arguments = (text, timeout_ms)
-        data = self._text(text, "AuthenticateDoc", arguments)
+        data = self._text(text, "AuthenticateDoc")
         result = self._query(
             "AuthenticateDoc", arguments, data, self._int(timeout_ms, "AuthenticateDoc", *arguments)
         )
@@ -304,7 +304,7 @@ class Printer:
         digit.
         """
         symbology = Symbology(symbology)
-        data = self._text(code, symbology.function, (code,))
+        data = self._text(code, symbology.function)
         self._call(symbology.function, (code,), data)
 
     def print_pdf417_barcode(self, code, *, ecc, height, width, columns=0):
@@ -315,13 +315,13 @@ class Printer:
         """
         arguments = (ecc, height, width, columns, code)
         numbers = [arg.number(n, "int", "Print_PDF417_Barcode", arguments) for n in arguments[:4]]
-        data = self._text(code, "Print_PDF417_Barcode", arguments)
+        data = self._text(code, "Print_PDF417_Barcode")
         self._call("Print_PDF417_Barcode", arguments, *numbers, data)
 
     # ---- Calling the library --------------------------------------------------
 
-    def _text(self, value, call, arguments):
-        return arg.text(value, self.codepage, call, arguments)
+    def _text(self, value, call):
+        return arg.text(value, self.codepage, call)
 
     @staticmethod
     def _int(value, call, *arguments):

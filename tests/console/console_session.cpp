@@ -13,6 +13,7 @@
 
 #include "deadline.h"
 #include "programs.h"
+#include "retry_on_eintr.h"
 #include "ttys0_namespace.h"
 
 namespace quenda_test {
@@ -80,8 +81,8 @@ ConsoleSession::~ConsoleSession() {
 bool ConsoleSession::send(const std::string& input) {
     std::size_t done = 0;
     while (done < input.size()) {
-        ssize_t n = write(to_console_, input.data() + done, input.size() - done);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = quenda::retry_on_eintr(
+            [&] { return write(to_console_, input.data() + done, input.size() - done); });
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
     }
@@ -99,12 +100,10 @@ bool ConsoleSession::read_some(int timeout_ms) {
         return true;
     }
     pollfd p{from_console_, POLLIN, 0};
-    int rc = poll(&p, 1, timeout_ms);
-    if (rc < 0 && errno == EINTR) return true;
+    const int rc = quenda::retry_on_eintr([&] { return poll(&p, 1, timeout_ms); });
     if (rc <= 0) return false;
     char buf[4096];
-    ssize_t n = read(from_console_, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) return true;
+    const ssize_t n = quenda::retry_on_eintr([&] { return read(from_console_, buf, sizeof buf); });
     if (n <= 0) {
         eof_ = true;
         return true;

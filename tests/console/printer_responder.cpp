@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "console_session.h"
+#include "retry_on_eintr.h"
 
 namespace quenda_test {
 namespace {
@@ -31,11 +32,9 @@ void PrinterResponder::run() {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) return;
         pollfd p{master_, POLLIN, 0};
-        int rc = poll(&p, 1, static_cast<int>(left));
-        if (rc < 0 && errno == EINTR) continue;
+        const int rc = quenda::retry_on_eintr([&] { return poll(&p, 1, static_cast<int>(left)); });
         if (rc <= 0) return;
-        ssize_t n = read(master_, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = quenda::retry_on_eintr([&] { return read(master_, buf, sizeof buf); });
         std::lock_guard<std::mutex> lock(mutex_);
         if (n <= 0) {  // EIO: nobody holds the slave any more
             hung_up_ = true;

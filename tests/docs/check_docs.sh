@@ -8,6 +8,12 @@
 #                                               subcommand, run option and setting it has
 #   check_docs.sh setup-manual PAGE SETUP       quenda-setup's page names every command and
 #                                               option of its usage
+#   check_docs.sh examples HEADERS MAN3DIR CC LIBRARY INCLUDE_DIR...
+#                                               every page of HEADERS (a list separated by
+#                                               colons) has EXAMPLES and SEE
+#                                               ALSO; the examples compile and link against
+#                                               LIBRARY, and each page shows its example as
+#                                               written
 set -euo pipefail
 
 names() { grep -Ev '^[[:space:]]*(#|$)' "$1" | sort -u; }
@@ -87,8 +93,60 @@ setup-manual)
     [[ $status -eq 0 ]] && echo "the manual names all $(wc -w <<<"$commands") commands and $(wc -w <<<"$options") options"
     exit $status
     ;;
+examples)
+    IFS=: read -r -a headers <<<"$2"
+    dir=$3 cc=$4 library=$5
+    shift 5
+    includes=()
+    for include in "$@"; do includes+=("-I$include"); done
+    scratch=$(mktemp -d)
+    trap 'rm -rf "$scratch"' EXIT
+    status=0
+    # Each page's example, from its comment: the lines between @code and
+    # @endcode after "@section NAME_examples EXAMPLES", into scratch/NAME.c.
+    awk -v out="$scratch" '
+        /@defgroup / { group = $3 }
+        /@section [^ ]*_examples EXAMPLES/ { want = 1; next }
+        want && /@code/ { copying = 1; want = 0; next }
+        copying && /@endcode/ { copying = 0; next }
+        copying { sub(/^ \* ?/, ""); print > (out "/" group ".c") }
+        /@section [^ ]*_see_also SEE ALSO/ { print group > (out "/see-also") }
+    ' "${headers[@]}"
+    groups=$(sed -n 's/.*@defgroup \([^ ]*\) .*/\1/p' "${headers[@]}")
+    [[ -n $groups ]] || { echo "no pages in ${headers[*]}"; exit 1; }
+    program=$scratch/examples.c
+    printf '#include <quenda.h>\n#include <stdio.h>\n#include <string.h>\n' >"$program"
+    calls=""
+    for group in $groups; do
+        example=$scratch/$group.c
+        if [[ ! -s $example ]]; then echo "$group(3) has no EXAMPLES"; status=1; continue; fi
+        grep -qx "$group" "$scratch/see-also" || { echo "$group(3) has no SEE ALSO"; status=1; }
+        function=example_${group//-/_}
+        { echo "static int $function(void) {"; cat "$example"; echo "return 0; }"; } >>"$program"
+        calls+="    failures += $function();"$'\n'
+        # The page as man shows it: its EXAMPLES section, each line without its indentation.
+        shown=$(MANWIDTH=200 MAN_KEEP_FORMATTING= man -l "$dir/$group.3" 2>/dev/null |
+            sed -n '/^EXAMPLES$/,/^[A-Z]/p' | sed '1d;$d' | sed 's/^ *//; /^$/d')
+        if [[ $shown != "$(sed 's/^ *//; /^$/d' "$example")" ]]; then
+            echo "$group(3) shows its example otherwise than written:"
+            diff <(sed 's/^ *//; /^$/d' "$example") <(echo "$shown") | sed 's/^/    /'
+            status=1
+        fi
+    done
+    # The examples are only compiled and linked, never run: they would open a port.
+    printf 'int main(int argc, char** argv) {\n    int failures = 0;\n    (void)argv;\n    if (argc > 99) {\n%s    }\n    return failures;\n}\n' \
+        "$calls" >>"$program"
+    if ! "$cc" -std=c99 -Wall -Wextra -Wpedantic -Werror "${includes[@]}" "$program" "$library" \
+        -o "$scratch/examples" 2>"$scratch/errors"; then
+        echo "the examples do not compile:"
+        sed 's/^/    /' "$scratch/errors"
+        status=1
+    fi
+    [[ $status -eq 0 ]] && echo "all $(wc -w <<<"$groups") pages have EXAMPLES that compile and show as written, and SEE ALSO"
+    exit $status
+    ;;
 *)
-    echo "usage: check_docs.sh reference|symbols|tool-manual|setup-manual ..." >&2
+    echo "usage: check_docs.sh reference|symbols|tool-manual|setup-manual|examples ..." >&2
     exit 2
     ;;
 esac

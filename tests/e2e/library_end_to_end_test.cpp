@@ -22,7 +22,8 @@
 #include "c_text.h"
 #include "pseudo_terminal.h"
 #include "quenda.h"
-#include "ttys0_namespace.h"
+#include "retry_on_eintr.h"
+#include "ttys0_child.h"
 
 namespace {
 
@@ -42,12 +43,7 @@ std::string describe(int status) {
 // Reads one byte from a pipe; false when the writer went away first.
 bool await_byte(int fd) {
     char c;
-    for (;;) {
-        ssize_t n = read(fd, &c, 1);
-        if (n == 1) return true;
-        if (n < 0 && errno == EINTR) continue;
-        return false;
-    }
+    return quenda::retry_on_eintr([&] { return read(fd, &c, 1); }) == 1;
 }
 
 // Each case runs in a child process, because the library's state and its

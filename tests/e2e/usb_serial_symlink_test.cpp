@@ -16,7 +16,7 @@
 #include "pseudo_terminal.h"
 #include "quenda.h"
 #include "status_responder.h"
-#include "ttys0_namespace.h"
+#include "ttys0_child.h"
 
 namespace {
 

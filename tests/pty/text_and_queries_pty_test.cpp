@@ -12,7 +12,8 @@
 #include "c_text.h"
 #include "pseudo_terminal.h"
 #include "quenda.h"
-#include "ttys0_namespace.h"
+#include "retry_on_eintr.h"
+#include "ttys0_child.h"
 
 namespace {
 
@@ -55,8 +56,7 @@ protected:
             if (InitializePort(c_text("/dev/ttyS0")) != 1) return kOpenFailed;
             const int result = operation(pty);
             char go = 0;
-            while (read(done_reading, &go, 1) < 0 && errno == EINTR) {
-            }
+            quenda::retry_on_eintr([&] { return read(done_reading, &go, 1); });
             if (ClosePort() != 1) return kCloseFailed;
             return kOperationBase + result;
         });

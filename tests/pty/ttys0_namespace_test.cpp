@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "pseudo_terminal.h"
-#include "ttys0_namespace.h"
+#include "ttys0_child.h"
 
 namespace {
 

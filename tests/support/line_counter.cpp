@@ -11,7 +11,8 @@
 #include <ostream>
 #include <sstream>
 
-#include "ttys0_namespace.h"
+#include "retry_on_eintr.h"
+#include "ttys0_child.h"
 
 extern "C" {
 ssize_t __real_write(int fd, const void* buffer, size_t count);
@@ -80,10 +81,9 @@ bool run_reporting_child(const std::string& slave_path, const std::function<int(
     close(pipe_ends[1]);
     report.clear();
     char buffer[4096];
-    for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) != 0;) {
-        if (n > 0) report.append(buffer, static_cast<std::size_t>(n));
-        if (n < 0 && errno != EINTR) break;
-    }
+    for (ssize_t n;
+         (n = quenda::retry_on_eintr([&] { return read(pipe_ends[0], buffer, sizeof buffer); })) > 0;)
+        report.append(buffer, static_cast<std::size_t>(n));
     close(pipe_ends[0]);
     const int status = child > 0 ? quenda_ns::wait_for_child(child) : -1;
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;

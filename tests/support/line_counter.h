@@ -35,7 +35,7 @@ void put_line_use(std::ostream& out, const LineUse& use);
 bool get_line_use(std::istream& in, LineUse& use);
 
 // Runs `body` in a child that sees `slave_path` as "/dev/ttyS0" (see
-// ttys0_namespace.h) and gives back what the body wrote to its stream. True
+// ttys0_child.h) and gives back what the body wrote to its stream. True
 // when the child exited with status 0 (body's result); otherwise `why` says
 // what happened.
 bool run_reporting_child(const std::string& slave_path, const std::function<int(std::ostream&)>& body,

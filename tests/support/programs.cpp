@@ -12,7 +12,7 @@
 #include <functional>
 #include <sstream>
 
-#include "ttys0_namespace.h"
+#include "ttys0_child.h"
 
 extern char** environ;
 

@@ -9,19 +9,18 @@
 #include <chrono>
 
 #include "deadline.h"
+#include "retry_on_eintr.h"
 
 namespace quenda_test {
 namespace {
 
+using quenda::retry_on_eintr;
+
 // Waits for input on fd; 1 readable (or hung up), 0 time-out, -1 error.
 int wait_readable(int fd, int timeout_ms) {
     pollfd p{fd, POLLIN, 0};
-    for (;;) {
-        int rc = poll(&p, 1, timeout_ms);
-        if (rc < 0 && errno == EINTR) continue;
-        if (rc <= 0) return rc;
-        return 1;
-    }
+    const int rc = retry_on_eintr([&] { return poll(&p, 1, timeout_ms); });
+    return rc <= 0 ? rc : 1;
 }
 
 }  // namespace
@@ -62,8 +61,8 @@ std::string PseudoTerminal::read_exactly(std::size_t count, int timeout_ms) {
     while (out.size() < count) {
         if (wait_readable(master_, remaining_ms(deadline)) != 1) break;
         std::size_t want = count - out.size();
-        ssize_t n = read(master_, buf, want < sizeof buf ? want : sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n =
+            retry_on_eintr([&] { return read(master_, buf, want < sizeof buf ? want : sizeof buf); });
         if (n <= 0) break;  // EIO: every slave descriptor is closed
         out.append(buf, static_cast<std::size_t>(n));
     }
@@ -78,8 +77,7 @@ std::string PseudoTerminal::read_until_quiet(int quiet_ms, int timeout_ms) {
         int wait = remaining_ms(deadline);
         if (wait > quiet_ms) wait = quiet_ms;
         if (wait_readable(master_, wait) != 1) break;
-        ssize_t n = read(master_, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = retry_on_eintr([&] { return read(master_, buf, sizeof buf); });
         if (n <= 0) break;
         out.append(buf, static_cast<std::size_t>(n));
     }
@@ -91,8 +89,7 @@ bool PseudoTerminal::wait_for_hangup(int timeout_ms) {
     char buf[4096];
     for (;;) {
         if (wait_readable(master_, remaining_ms(deadline)) != 1) return false;
-        ssize_t n = read(master_, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = retry_on_eintr([&] { return read(master_, buf, sizeof buf); });
         if (n < 0 && errno == EIO) return true;
         if (n == 0) return true;
         if (n < 0) return false;
@@ -103,8 +100,8 @@ bool PseudoTerminal::wait_for_hangup(int timeout_ms) {
 bool PseudoTerminal::write(const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n =
+            retry_on_eintr([&] { return ::write(master_, bytes.data() + done, bytes.size() - done); });
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
     }

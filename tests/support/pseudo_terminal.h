@@ -1,6 +1,6 @@
 // A pseudo-terminal pair for tests that talk to the real serial layer: the
 // library opens the slave (directly, or as "/dev/ttyS0" through
-// ttys0_namespace.h) and the test plays the printer on the master.
+// ttys0_child.h) and the test plays the printer on the master.
 #ifndef QUENDA_TESTS_PSEUDO_TERMINAL_H
 #define QUENDA_TESTS_PSEUDO_TERMINAL_H
 

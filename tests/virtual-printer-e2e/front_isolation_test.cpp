@@ -34,6 +34,7 @@
 #include "control_channel.h"
 #include "front_test_support.h"
 #include "local_socket.h"
+#include "retry_on_eintr.h"
 #include "run_front.h"
 #include "scripted_printer.h"
 
@@ -77,8 +78,7 @@ int as_nobody(const std::function<int()>& body) {
         _exit(body());
     }
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    quenda::retry_on_eintr([&] { return waitpid(pid, &status, 0); });
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -1,15 +1,14 @@
 #include "ttys0_namespace.h"
+#include "retry_on_eintr.h"
 
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -83,24 +82,9 @@ const std::string& ttys0_namespace_unavailable() {
     return reason;
 }
 
-pid_t fork_with_ttys0(const std::string& slave_path, const std::function<int()>& body) {
-    std::fflush(nullptr);
-    const pid_t parent = getpid();
-    pid_t pid = fork();
-    if (pid != 0) return pid;
-    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(kNamespaceSetupFailed);
-    if (!enter_ttys0_namespace(slave_path).empty()) _exit(kNamespaceSetupFailed);
-    int rc = body();
-    std::fflush(nullptr);
-    _exit(rc);
-}
-
 int wait_for_child(pid_t pid) {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
-    }
-    return status;
+    return quenda::retry_on_eintr([&] { return waitpid(pid, &status, 0); }) < 0 ? -1 : status;
 }
 
 }  // namespace quenda_ns

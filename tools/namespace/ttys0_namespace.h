@@ -7,7 +7,6 @@
 
 #include <sys/types.h>
 
-#include <functional>
 #include <string>
 
 namespace quenda_ns {
@@ -16,20 +15,12 @@ namespace quenda_ns {
 // (for GTEST_SKIP). Probed once, in a throw-away child.
 const std::string& ttys0_namespace_unavailable();
 
-// Forks; the child enters a private mount namespace (as root: a mount
-// namespace; otherwise a user namespace too), binds `slave_path` over
-// /dev/ttyS0, runs `body` and exits with its result. Returns the child's pid
-// (-1 when fork failed). A child that cannot set up the namespace exits with
-// kNamespaceSetupFailed. The child is killed when its parent dies, so a
-// test that dies leaves nothing behind.
-inline constexpr int kNamespaceSetupFailed = 125;
-pid_t fork_with_ttys0(const std::string& slave_path, const std::function<int()>& body);
-
 // Waits for the child; its raw wait status.
 int wait_for_child(pid_t pid);
 
-// Sets up the namespace in the calling process (for a child that was forked
-// by other means). Empty on success, otherwise what failed.
+// Sets up the namespace in the calling process: as root a mount namespace,
+// otherwise a user namespace too, in which `slave_path` is bound over
+// /dev/ttyS0. Empty on success, otherwise what failed.
 std::string enter_ttys0_namespace(const std::string& slave_path);
 
 }  // namespace quenda_ns

@@ -87,6 +87,8 @@ public:
     // newline, handed out once: transcript() no longer holds them.
     std::string take_transcript();
 
+    // An inspection interface, for tests and tools that look at the
+    // printer: the state as it stands, read without changing it.
     ReportingMode mode() const;
     bool document_present() const;
     const TextStyle& text_style() const;

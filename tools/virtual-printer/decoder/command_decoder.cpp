@@ -97,8 +97,6 @@ constexpr DispatchTable kDispatch = build_dispatch();
 
 }  // namespace
 
-std::span<const CommandEntry> command_table() { return kCommands; }
-
 void CommandDecoder::feed(const uint8_t* bytes, size_t count, const Sink& sink) {
     for (size_t i = 0; i < count;) {
         // Between commands, a run of letters is taken whole.

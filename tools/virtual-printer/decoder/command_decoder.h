@@ -73,10 +73,6 @@ struct CommandEntry {
     std::optional<Symbology> symbology;  // for the barcode commands
 };
 
-// The whole command table, in no particular order. No prefix is a proper
-// prefix of another.
-std::span<const CommandEntry> command_table();
-
 struct Command {
     CommandId id = CommandId::unknown;
     std::span<const uint8_t> bytes;       // every byte, prefix included (valid while the sink runs)

@@ -22,6 +22,13 @@ constexpr int kBarcodeGap = 6;                  // blank dots around a barcode
 constexpr int kMaxPictureHeight = 32767;        // cairo's tallest image surface
 constexpr int kBandRows = 256;                  // drawn at a time (more when one item is taller)
 constexpr int kRowBytes = kPaperWidthDots / 8;  // 576 dots: whole bytes
+constexpr int kUnderlineDrop = 2;               // from the baseline down to the underline
+constexpr int kGraphicDots = 16;                // a graphic column's height, its top dot in bit 15
+constexpr int kGraphicBottomGap = 2;            // blank dots below a graphic, in its line
+// The framed message drawn for data that cannot be encoded.
+constexpr int kMessageIndent = 6;
+constexpr int kMessageDrop = 4;  // below the line's baseline
+constexpr size_t kMessageLetters = 60;
 
 struct SurfaceDeleter {
     void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
@@ -61,16 +68,16 @@ void draw_text_line(Canvas& c, const TextLine& line, double top) {
             draw_letters(c, t->letters, t->x, top + kBaseline, t->style, w);
             if (t->style.underline) {
                 const double thickness = t->style.underline == 2 ? 2 : 1;
-                cairo_rectangle(cr, t->x, top + kBaseline + 2, static_cast<double>(w) * t->letters.size(),
-                                thickness);
+                cairo_rectangle(cr, t->x, top + kBaseline + kUnderlineDrop,
+                                static_cast<double>(w) * t->letters.size(), thickness);
                 cairo_fill(cr);
             }
         } else {
             const auto& g = std::get<GraphicRun>(r);
-            const double graphic_top = top + kLineHeightDots - 16 - 2;
+            const double graphic_top = top + kLineHeightDots - kGraphicDots - kGraphicBottomGap;
             for (size_t col = 0; col < g.columns.size(); ++col)
-                for (int dot = 0; dot < 16; ++dot)
-                    if (g.columns[col] & (0x8000 >> dot))
+                for (int dot = 0; dot < kGraphicDots; ++dot)
+                    if (g.columns[col] & (1u << (kGraphicDots - 1 - dot)))
                         cairo_rectangle(cr, g.x + static_cast<double>(col), graphic_top + dot, 1, 1);
             cairo_fill(cr);
         }
@@ -124,7 +131,8 @@ void draw_barcode(Canvas& c, const Barcode& b, const EncodedBarcode& e, double t
         TextStyle small{.condensed = true};
         std::u32string msg;
         for (unsigned char c : std::string(symbology_name(b.symbology)) + ": " + e.error) msg.push_back(c);
-        draw_letters(c, msg.substr(0, 60), left + 6, y + kBaseline + 4, small, small.letter_width());
+        draw_letters(c, msg.substr(0, kMessageLetters), left + kMessageIndent, y + kBaseline + kMessageDrop,
+                     small, small.letter_width());
         return;
     }
     if (text_above(b)) {
