@@ -7,5 +7,6 @@
 
 #include "quenda/code_page.hpp"
 #include "quenda/error.hpp"
+#include "quenda/layout.hpp"
 
 #endif  // QUENDA_HPP
