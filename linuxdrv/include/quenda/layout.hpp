@@ -14,12 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "enums.hpp"
 #include "error.hpp"
 
 namespace quenda {
-
-/// FormatTX's letter types; elite prints as normal.
-enum class LetterType : short { condensed = 0, normal = 1, elite = 2 };
 
 /// Characters a line holds on the 80 mm paper (576 dots): normal letters are 12
 /// dots wide, condensed ones 9, and expanded letters twice as wide.
