@@ -10,6 +10,7 @@
 #include <chrono>
 #include <climits>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -39,11 +40,25 @@ struct Options {
 
 namespace detail {
 
+// A text argument as a C call would show it, control bytes escaped, long ones cut.
 inline std::string quoted(std::string_view text) {
     constexpr std::size_t limit = 40;
+    std::size_t cut = text.size() <= limit ? text.size() : limit - 3;
+    while (cut < text.size() && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0u) == 0x80u) --cut;
     std::string shown = "\"";
-    shown += text.size() <= limit ? text : std::string(text.substr(0, limit - 3)) + "...";
-    return shown + "\"";
+    for (const char c : text.substr(0, cut)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            shown += "\\n";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            shown += escaped;
+        } else {
+            shown += c;
+        }
+    }
+    return shown + (text.size() <= limit ? "\"" : "...\"");
 }
 
 // Why an open of this device failed: the library says only that it did.
