@@ -143,22 +143,22 @@ enum quenda_status {
 /** The answers of ReadDrawerStatus(). */
 enum quenda_drawer {
     QUENDA_DRAWER_UNKNOWN = 0, /**< unknown, no port open, or a write failed */
-    QUENDA_DRAWER_OPEN = 1,
-    QUENDA_DRAWER_CLOSED = 2,
+    QUENDA_DRAWER_OPEN = 1,    /**< the drawer is open */
+    QUENDA_DRAWER_CLOSED = 2,  /**< it is closed */
 };
 
 /** The answers of CheckPaperInPresenter(). */
 enum quenda_presenter {
     QUENDA_PRESENTER_FAILED = 0, /**< no port open, or a write failed */
     QUENDA_PRESENTER_EMPTY = 1,  /**< no paper in the presenter */
-    QUENDA_PRESENTER_HOLDING_PAPER = 2,
-    QUENDA_PRESENTER_UNKNOWN = 3,
+    QUENDA_PRESENTER_HOLDING_PAPER = 2, /**< paper is in the presenter */
+    QUENDA_PRESENTER_UNKNOWN = 3,       /**< unknown */
 };
 
 /** The answers of CheckDocInserted(). */
 enum quenda_document {
     QUENDA_DOCUMENT_NONE = 0, /**< none, no port open, or a write failed */
-    QUENDA_DOCUMENT_INSERTED = 1,
+    QUENDA_DOCUMENT_INSERTED = 1, /**< a document is inserted */
 };
 
 /** @} */

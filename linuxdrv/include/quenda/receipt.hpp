@@ -42,12 +42,16 @@ public:
         return add_lines(quenda::left_right(encoded(left), encoded(right), width(format), fill), format);
     }
     /// A row of a table: each cell in its column, one space apart.
-    Receipt& row(std::initializer_list<std::string_view> cells, std::initializer_list<Column> layout,
+    Receipt& row(std::span<const std::string_view> cells, std::span<const Column> layout,
                  Format format = {}) {
         std::vector<std::string> bytes;
         for (const std::string_view cell : cells) bytes.push_back(encoded(cell));
         const std::vector<std::string_view> views(bytes.begin(), bytes.end());
-        return add_lines(columns(views, std::span(layout.begin(), layout.size()), width(format)), format);
+        return add_lines(columns(views, layout, width(format)), format);
+    }
+    Receipt& row(std::initializer_list<std::string_view> cells, std::initializer_list<Column> layout,
+                 Format format = {}) {
+        return row(std::span(cells.begin(), cells.size()), std::span(layout.begin(), layout.size()), format);
     }
     /// A rule across the line.
     Receipt& rule(char character = '-', Format format = {}) {
