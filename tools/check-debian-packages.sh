@@ -92,7 +92,7 @@ set -euo pipefail
 debs=$1 out=$2 example=$3 python_example=$4 pascal_example=$5 java_example=$6
 apt-get -o DPkg::Lock::Timeout=600 -qq update
 apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends \
-    "$debs"/*.deb gcc libc6-dev pkgconf man-db fp-compiler default-jre-headless >/dev/null
+    "$debs"/*.deb gcc g++ libc6-dev pkgconf man-db fp-compiler default-jre-headless >/dev/null
 # The sample receipts as libquenda-dev ships them, the tree's own: those are built and printed.
 shipped=/usr/share/doc/libquenda-dev/examples
 cmp "$shipped/receipt.c" "$example" && cmp "$shipped/receipt.py" "$python_example"
@@ -118,8 +118,16 @@ mkdir -p "$out/java"
 quenda-virtual-printer run --document=present --control "$out/java/control.sock" \
     --out "$out/java/pages" -- java -cp "/usr/share/java/quenda.jar:$java_example" Receipt /dev/ttyS0 \
     >"$out/java/output.txt" 2>"$out/errors.txt"
+# The C++ receipt from libquenda-dev's examples, built with the installed
+# quenda.hpp and every warning an error, and its Python twin beside it.
+mkdir -p "$out/cpp" "$out/cpp-python"
+g++ -std=c++20 -Wall -Wextra -Werror -o "$out/receipt-cpp" "$shipped/receipt.cpp" $(pkg-config --cflags --libs quenda)
+quenda-virtual-printer run --control "$out/cpp/control.sock" --out "$out/cpp/pages" \
+    -- "$out/receipt-cpp" /dev/ttyS0 >"$out/cpp/output.txt" 2>"$out/errors.txt"
+quenda-virtual-printer run --control "$out/cpp-python/control.sock" --out "$out/cpp-python/pages" \
+    -- python3 -I "$shipped/receipt_layout.py" /dev/ttyS0 >"$out/cpp-python/output.txt" 2>"$out/errors.txt"
 man -w FormatTX >"$out/man.txt"
-man -w FormataTX quenda test-quenda quenda-virtual-printer quenda-setup >>"$out/man.txt"
+man -w FormataTX quenda quenda.hpp test-quenda quenda-virtual-printer quenda-setup >>"$out/man.txt"
 EOF
 
 base=""
@@ -239,7 +247,17 @@ same_receipt "the Python receipt" "$installed/python"
     fail "fpc compiled the unit quenda again instead of using the installed one"
 same_receipt "the Pascal receipt" "$installed/pascal"
 same_receipt "the Java receipt" "$installed/java"
+# The C++ receipt and its Python twin: the same output, transcript and page.
+for twin in cpp cpp-python; do
+    [[ $(cat "$installed/$twin/output.txt") == "Printer: ready" ]] ||
+        fail "the $twin receipt said: $(cat "$installed/$twin/output.txt")"
+    cmp "$installed/cpp/pages/transcript.txt" "$installed/$twin/pages/transcript.txt" ||
+        fail "the $twin receipt's transcript differs"
+    cmp "$installed/cpp/pages/page-001.png" "$installed/$twin/pages/page-001.png" ||
+        fail "the $twin receipt's page differs"
+done
 step "$(wc -w <<<"$pages") pages and $(wc -l <"$installed/pages/transcript.txt") transcript lines" \
     "the same from the installed packages as from the build tree, and from the installed" \
     "python3-quenda's receipt.py, fp-units-quenda's receipt.pas and libquenda-java's Receipt;" \
+    "libquenda-dev's receipt.cpp and receipt_layout.py alike;" \
     "man -w FormatTX: $(head -1 "$installed/man.txt")"
