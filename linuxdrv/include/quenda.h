@@ -156,6 +156,20 @@ extern "C" {
  * Names for the numbers the operations return (quenda(3), "Result codes" and "Unified status
  * codes"). They are enumeration constants: they add no exported name, and the numbers stay what
  * they are. Read_Status() returns an unsigned int: compare `(int)Read_Status()` with them.
+ *
+ * @section quenda-codes_examples EXAMPLES
+ * @code
+ * char port[] = "/dev/ttyS0";
+ * if (InitializePort(port) != QUENDA_RESULT_DONE) return 1;
+ * int status = (int)Read_Status();
+ * if (status == QUENDA_STATUS_PAPER_OUT) printf("paper out\n");
+ * if (ReadDrawerStatus() == QUENDA_DRAWER_OPEN) printf("drawer open\n");
+ * if (ClosePort() != QUENDA_RESULT_DONE) return 1;
+ * @endcode
+ *
+ * @section quenda-codes_see_also SEE ALSO
+ * Read_Status(3), ReadDrawerStatus(3), CheckPaperInPresenter(3), CheckDocInserted(3), quenda(3),
+ * quenda.hpp(3), quenda-virtual-printer(1)
  * @{
  */
 
