@@ -348,9 +348,10 @@ struct CaseCase {
     int result;
 };
 
+// "Za" and "zA": Z and z are letters of their case too.
 const CaseCase kCaseCases[] = {
-    {"ABC", 1}, {"abc", 1}, {"A1B2", 1},  {"a1b2", 1},  {"12", 1},
-    {"Ab", -2}, {"aB", -2}, {"A12b", -2}, {"a12B", -2}, {"1aaaB", -2},
+    {"ABC", 1}, {"abc", 1}, {"A1B2", 1},  {"a1b2", 1},  {"12", 1},     {"Za", -2},
+    {"Ab", -2}, {"aB", -2}, {"A12b", -2}, {"a12B", -2}, {"1aaaB", -2}, {"zA", -2},
 };
 
 TEST_F(LinearBarcodeTest, LettersOfOneCaseOnlyForCode39CodabarAndPlessey) {
