@@ -31,6 +31,10 @@ extern const LinkOperations kSerialLink;
 // any other value.
 const LinkOperations* chosen_link();
 
+// The port kind a device name picks (kNoPortKind for none, a null name
+// included).
+int port_kind_of(const char* port);
+
 }  // namespace quenda
 
 #endif

@@ -181,9 +181,11 @@ QUENDA_API extern int Tarv_BarWidth;
  * exclusively: while it is open, another program's open of it fails unless that program runs
  * as root.
  *
- * When a port is already open it is closed first; when that close fails, the result is 0 and
- * the earlier port stays open. Nothing is sent to the printer, and the settings keep their
- * values.
+ * A name that picks no link is refused before anything else: the result is 0, and a port that
+ * is open stays open and usable. For a name that picks a link, a port that is already open is
+ * closed first: when that close fails, the result is 0 and the earlier port stays open; when it
+ * succeeds and the new port then cannot be opened, the result is 0 with no port open
+ * (Tarv_PrinterState 0). Nothing is sent to the printer, and the settings keep their values.
  *
  * **Blocks**: on the parallel link, while the printer is busy, selected and without paper
  * error when the port is claimed, the open waits for that to change, reading the status lines
@@ -196,8 +198,9 @@ QUENDA_API extern int Tarv_BarWidth;
  * @param pcPorta the device name, a zero-terminated string such as "/dev/ttyS0" or
  *        "/dev/parport0"; read during the call only.
  * @retval 1 Opened: Tarv_PrinterState is 1.
- * @retval 0 The name has no link, the link could not open it, or the port already open could not be closed
- *           first; the driver state is unchanged.
+ * @retval 0 The name has no link, or the port already open could not be closed first: the driver state is
+ *           unchanged. Or the link could not open the port: no port is open (one open before was closed
+ *           first).
  */
 QUENDA_API int IniciaPorta(char* pcPorta);
 /**
@@ -1323,7 +1326,8 @@ QUENDA_API extern int Tarv_PortType;
  *            closed first (it stays open).
  * @retval -2 The parallel link found no port of that name.
  * @retval -3 The link could not open the port (see Tarv_OpenSerPort() and Tarv_OpenParPort()).
- * @retval -4 The name has no link: nothing else happens.
+ * @retval -4 The name has no link: nothing is opened. A port held from before was closed first, as for
+ *            any name, and Tarv_PortType is -1.
  */
 QUENDA_API int Tarv_OpenPort(char* port);
 /**

@@ -1,4 +1,5 @@
 // The driver's process-wide state and the operations that set it.
+#include "port_links.h"
 #include "quenda.h"
 #include "result_codes.h"
 
@@ -20,6 +21,8 @@ int store_switch(int* setting, int value) {
 }  // namespace
 
 int IniciaPorta(char* pcPorta) {
+    // A name that picks no link changes nothing, an open port included.
+    if (quenda::port_kind_of(pcPorta) == quenda::kNoPortKind) return quenda::kNotDone;
     // One port at a time: the earlier one is closed first, and kept if it
     // cannot be.
     if (Tarv_PrinterState == 1 && FechaPorta() != quenda::kDone) return quenda::kNotDone;
