@@ -211,7 +211,10 @@ namespace quenda {
 constexpr LinkOperations kParallelLink{
     .open = Tarv_OpenParPort,
     .write = Tarv_WriteParPort,
-    .status = Tarv_PortParStatus,
+    .status =
+        [] {
+            return StatusReading{Tarv_PortParStatus(), false};
+        },  // nothing written
     .wait = [](int /*printer_model*/) { Tarv_WaitParPrinting(); },
     .close = Tarv_CloseParPort,
     .finish_writes = [] { return static_cast<int>(kLinkOk); },  // each write is complete when it returns

@@ -60,10 +60,7 @@ int Tarv_WritePort(char* text, int size) {
     return link != nullptr ? link->write(text, size) : quenda::kLinkNoPortKind;
 }
 
-int Tarv_PortStatus(void) {
-    const LinkOperations* link = chosen_link();
-    return link != nullptr ? link->status() : quenda::kStatusUnread;
-}
+int Tarv_PortStatus(void) { return quenda::read_port_status().code; }
 
 int Tarv_ClosePort(void) {
     const LinkOperations* link = chosen_link();
@@ -79,6 +76,11 @@ void Tarv_WaitPrinting(int PrinterModel) {
 }
 
 namespace quenda {
+
+StatusReading read_port_status() {
+    const LinkOperations* link = chosen_link();
+    return link != nullptr ? link->status() : StatusReading{kStatusUnread, false};
+}
 
 int finish_writes() {
     const LinkOperations* link = chosen_link();

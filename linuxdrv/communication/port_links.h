@@ -3,6 +3,8 @@
 #ifndef QUENDA_PORT_LINKS_H
 #define QUENDA_PORT_LINKS_H
 
+#include "status_reading.h"
+
 namespace quenda {
 
 // The values of Tarv_PortType.
@@ -11,7 +13,7 @@ enum PortKind : int { kParallelPort = 0, kSerialPort = 1, kNoPortKind = -1 };
 struct LinkOperations {
     int (*open)(char* port);
     int (*write)(char* text, int size);
-    int (*status)();
+    StatusReading (*status)();
     void (*wait)(int printer_model);
     int (*close)();
     // Returns once everything written has left the port (finish_writes).

@@ -75,6 +75,18 @@ void wait_for_line(int (*read_line)(v24_port_t*, int*), int high) {
     }
 }
 
+quenda::StatusReading read_serial_status() {
+    char request[2] = {0x05, 0x00};
+    // A reply that came after an earlier reading gave up waiting would be
+    // taken for this request's; it is discarded, so a late reply costs that
+    // one reading only. The request and its reply alone decide the result.
+    v24FlushRxQueue(Tarv_SerPort);
+    if (Tarv_WriteSerPort(request, 2) != quenda::kLinkOk) return {quenda::kStatusUnread, true};
+    unsigned char reply = 0;
+    if (v24Read(Tarv_SerPort, &reply, 1) != 1) return {quenda::kStatusUnread, false};
+    return {decode_reply(reply), false};
+}
+
 bool serial_holds_port() { return quenda::g_serial_held != 0; }
 
 void release_serial_holdings() {
@@ -114,17 +126,7 @@ int Tarv_WriteSerPort(char* text, int size) {
     return rc == -1 ? quenda::kLinkFailed : quenda::kLinkOk;
 }
 
-int Tarv_PortSerStatus(void) {
-    char request[2] = {0x05, 0x00};
-    // A reply that came after an earlier reading gave up waiting would be
-    // taken for this request's; it is discarded, so a late reply costs that
-    // one reading only. The request and its reply alone decide the result.
-    v24FlushRxQueue(Tarv_SerPort);
-    if (Tarv_WriteSerPort(request, 2) != quenda::kLinkOk) return quenda::kStatusUnread;
-    unsigned char reply = 0;
-    if (v24Read(Tarv_SerPort, &reply, 1) != 1) return quenda::kStatusUnread;
-    return decode_reply(reply);
-}
+int Tarv_PortSerStatus(void) { return read_serial_status().code; }
 
 int Tarv_CloseSerPort(void) {
     if (quenda::g_serial_held == 0) return quenda::kLinkOk;  // given back by an earlier close already
@@ -150,7 +152,7 @@ namespace quenda {
 constexpr LinkOperations kSerialLink{
     .open = Tarv_OpenSerPort,
     .write = Tarv_WriteSerPort,
-    .status = Tarv_PortSerStatus,
+    .status = read_serial_status,
     .wait = Tarv_WaitSerPrinting,
     .close = Tarv_CloseSerPort,
     .finish_writes = finish_serial_writes,

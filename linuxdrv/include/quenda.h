@@ -23,7 +23,9 @@
  * whatever the arguments), then the printer model where it matters, then the arguments (a
  * refused argument sends nothing and stores nothing), then the writes. A command goes out as
  * several writes; the first write the port refuses ends the operation with 0, the writes before
- * it stay sent and nothing after it is sent. Nothing is retried, completed or undone.
+ * it stay sent and nothing after it is sent. Nothing is retried, completed or undone. On the
+ * serial link the status request (05 00) that a query sends for each reading is one of its
+ * writes: refused, it ends the query with 0 too, and the mode-off command is not sent.
  *
  * Texts are zero-terminated byte strings, sent without their zero; blocks are a pointer and a
  * count and may hold zero bytes. The library reads them during the call only: it never
@@ -682,7 +684,8 @@ QUENDA_API int ReadDrawerStatus(void);
  * and drops that reading, waits 75 milliseconds more, reads the status again and switches
  * presenter mode off (1B 4D), whatever the reading was. Only the second reading counts: status
  * 24 or 144 means no paper in the presenter, 5 or 48 paper held, anything else (-2 included)
- * unknown. On the serial link both readings send a status request.
+ * unknown. On the serial link both readings send a status request; when the port refuses either,
+ * the result is 0 and nothing more is sent.
  *
  * **Blocks** at least 125 milliseconds, plus the writes and two status readings (on the serial
  * link up to half a second each when the printer does not answer).

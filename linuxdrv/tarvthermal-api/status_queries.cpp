@@ -8,6 +8,7 @@
 #include "piece_sender.h"
 #include "quenda.h"
 #include "result_codes.h"
+#include "status_reading.h"
 #include "text_length.h"
 #include "write_completion.h"
 
@@ -88,9 +89,9 @@ int meaning(const Query& query, int status) {
 
 // One reading of the status. The request is not waited for on its own: the
 // reply shows it arrived, and the operation's end drains the line anyway.
-int read_status() {
-    if (Tarv_PrinterState == 0) return quenda::kStatusUnread;
-    return Tarv_PortStatus();
+quenda::StatusReading read_status() {
+    if (Tarv_PrinterState == 0) return {quenda::kStatusUnread, false};
+    return quenda::read_port_status();
 }
 
 enum class Ending { kDrained, kLeftToTheCaller };
@@ -104,7 +105,10 @@ int run_query(const Query& query, Ending ending = Ending::kDrained) {
     int status = quenda::kStatusUnread;
     for (int i = 0; i < query.readings; ++i) {
         pause_microseconds(query.waits_microseconds[i]);
-        status = read_status();
+        const quenda::StatusReading reading = read_status();
+        // A refused request is a refused write: nothing more is sent.
+        if (reading.request_refused) return quenda::kNotDone;
+        status = reading.code;
     }
     // The mode is switched off whatever the reading was.
     const bool off = ending == Ending::kDrained ? quenda::send_pieces({query.mode_off})
@@ -130,7 +134,7 @@ bool await_document(int polls) {
 }  // namespace
 
 unsigned int Le_Status(void) {
-    int status = read_status();
+    int status = read_status().code;
     if (Tarv_PrinterState != 0 && quenda::finish_writes() != quenda::kLinkOk) status = quenda::kStatusUnread;
     return static_cast<unsigned int>(status);
 }

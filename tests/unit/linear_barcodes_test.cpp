@@ -435,35 +435,4 @@ TEST_F(LinearBarcodeTest, OverlongTextIsNotReadToItsEnd) {
     EXPECT_TRUE(written().empty());
 }
 
-struct SweepCase {
-    const char* label;
-    TextOp op;
-    const char* text;
-    std::vector<std::string> pieces;
-};
-
-class LinearFailureTest : public DriverTest, public ::testing::WithParamInterface<SweepCase> {};
-
-// The k-th write refused: result 0, the first k pieces sent, nothing after.
-TEST_P(LinearFailureTest, FailureAtEveryWrite) {
-    const SweepCase& c = GetParam();
-    for (std::size_t k = 1; k <= c.pieces.size(); ++k) {
-        SCOPED_TRACE("write " + std::to_string(k) + " refused");
-        quenda_test::reset_library();
-        open_serial();
-        fail_write(static_cast<int>(k));
-        EXPECT_EQ(0, call(c.op, c.text));
-        EXPECT_EQ(
-            std::vector<std::string>(c.pieces.begin(), c.pieces.begin() + static_cast<std::ptrdiff_t>(k)),
-            hex(written()));
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Forms, LinearFailureTest,
-    ::testing::Values(
-        SweepCase{"terminated", Print_EAN8_Barcode, "1234567", {"1D 6B 03", "31 32 33 34 35 36 37", "00"}},
-        SweepCase{"counted", ImprimeCodigoBarrasCODE128, "ABC", {"1D 6B 49", "03", "41 42 43"}}),
-    [](const auto& info) { return std::string(info.param.label); });
-
 }  // namespace

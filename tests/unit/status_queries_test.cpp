@@ -154,7 +154,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- A status request that cannot be written (serial) ---------------------------
 
-TEST_F(QueryTest, RefusedStatusRequestReadsAsFailedStatus) {
+// The request is one of the operation's writes: refused, it ends the query
+// with 0 and nothing follows it, not even the mode-off command.
+TEST_F(QueryTest, RefusedStatusRequestEndsTheOperation) {
     struct {
         const char* name;
         int (*query)();
@@ -163,15 +165,16 @@ TEST_F(QueryTest, RefusedStatusRequestReadsAsFailedStatus) {
         Pieces pieces;
     } const cases[] = {
         {"Status", [] { return static_cast<int>(Le_Status()); }, 1, -2, {"05 00"}},
-        {"Document", &DocumentInserted, 2, 0, {"1B 7E 31", "05 00", "1B 7E 30"}},
-        {"Drawer", &Le_Status_Gaveta, 2, 0, {"1B 62 01", "05 00", "1B 62 00"}},
-        // The first reading (0x01, no paper) is dropped; the second request fails.
-        {"Presenter", &VerificaPapelPresenter, 3, 3, {"1B 4C", "05 00", "05 00", "1B 4D"}},
+        {"Document", &DocumentInserted, 2, 0, {"1B 7E 31", "05 00"}},
+        {"Drawer", &Le_Status_Gaveta, 2, 0, {"1B 62 01", "05 00"}},
+        {"PresenterFirst", &VerificaPapelPresenter, 2, 0, {"1B 4C", "05 00"}},
+        {"PresenterSecond", &VerificaPapelPresenter, 3, 0, {"1B 4C", "05 00", "05 00"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         quenda_test::reset_library();
         open(false);
+        script(0x01);
         script(0x01);
         fail_write(c.refused_write);
         EXPECT_EQ(c.result, c.query());
