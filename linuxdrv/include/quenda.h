@@ -183,11 +183,12 @@ QUENDA_API extern int Tarv_BarWidth;
  * exclusively: while it is open, another program's open of it fails unless that program runs
  * as root.
  *
- * A name that picks no link is refused before anything else: the result is 0, and a port that
- * is open stays open and usable. For a name that picks a link, a port that is already open is
- * closed first: when that close fails, the result is 0 and the earlier port stays open; when it
- * succeeds and the new port then cannot be opened, the result is 0 with no port open
- * (Tarv_PrinterState 0). Nothing is sent to the printer, and the settings keep their values.
+ * While a port is open, a name that picks no link is refused before that port is touched: the
+ * result is 0, and the port stays open and usable (Tarv_PortType keeps its value). For a name
+ * that picks a link, the open port is closed first: when that close fails, the result is 0 and
+ * the earlier port stays open; when it succeeds and the new port then cannot be opened, the
+ * result is 0 with no port open (Tarv_PrinterState 0). Nothing is sent to the printer, and the
+ * settings keep their values.
  *
  * **Blocks**: on the parallel link, while the printer is busy, selected and without paper
  * error when the port is claimed, the open waits for that to change, reading the status lines

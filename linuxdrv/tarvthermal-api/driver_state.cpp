@@ -21,11 +21,13 @@ int store_switch(int* setting, int value) {
 }  // namespace
 
 int IniciaPorta(char* pcPorta) {
-    // A name that picks no link changes nothing, an open port included.
-    if (quenda::port_kind_of(pcPorta) == quenda::kNoPortKind) return quenda::kNotDone;
-    // One port at a time: the earlier one is closed first, and kept if it
-    // cannot be.
-    if (Tarv_PrinterState == 1 && FechaPorta() != quenda::kDone) return quenda::kNotDone;
+    if (Tarv_PrinterState == 1) {
+        // A name that picks no link leaves the open port alone.
+        if (quenda::port_kind_of(pcPorta) == quenda::kNoPortKind) return quenda::kNotDone;
+        // One port at a time: the earlier one is closed first, and kept if
+        // it cannot be.
+        if (FechaPorta() != quenda::kDone) return quenda::kNotDone;
+    }
     if (Tarv_OpenPort(pcPorta) != quenda::kLinkOk) return quenda::kNotDone;
     Tarv_PrinterState = 1;
     return quenda::kDone;
