@@ -2,9 +2,9 @@
 // authentication and the wait for the end of printing.
 #include <time.h>
 
-#include <cerrno>
 #include <iterator>
 
+#include "monotonic_clock.h"
 #include "piece_sender.h"
 #include "quenda.h"
 #include "result_codes.h"
@@ -52,12 +52,6 @@ constexpr Query kDrawerQuery{piece(kDrawerModeOn), 1, {125000, 0}, piece(kDrawer
 constexpr Query kPresenterQuery{
     piece(kPresenterModeOn), 2, {50000, 75000}, piece(kPresenterModeOff), 2, 1, 3};
 
-timespec monotonic_now() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now;
-}
-
 timespec after(timespec start, int microseconds) {
     start.tv_sec += microseconds / kMicrosecondsPerSecond;
     start.tv_nsec += static_cast<long>(microseconds % kMicrosecondsPerSecond) * kNanosecondsPerMicrosecond;
@@ -68,14 +62,9 @@ timespec after(timespec start, int microseconds) {
     return start;
 }
 
-// Sleeps to an absolute deadline, so that an interrupted sleep resumes
-// without stretching or cutting the wait.
-void sleep_until(const timespec& deadline) {
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
-    }
+void pause_microseconds(int microseconds) {
+    quenda::sleep_until(after(quenda::monotonic_now(), microseconds));
 }
-
-void pause_microseconds(int microseconds) { sleep_until(after(monotonic_now(), microseconds)); }
 
 int meaning(const Query& query, int status) {
     switch (status) {
@@ -123,8 +112,8 @@ int run_query(const Query& query, Ending ending = Ending::kDrained) {
 bool await_document(int polls) {
     timespec poll_start{};
     for (int k = 0; k < polls; ++k) {
-        if (k > 0) sleep_until(after(poll_start, kMillisecondsPerPoll * 1000));
-        poll_start = monotonic_now();
+        if (k > 0) quenda::sleep_until(after(poll_start, kMillisecondsPerPoll * 1000));
+        poll_start = quenda::monotonic_now();
         // A poll that failed at a write counts as no document.
         if (run_query(kDocumentQuery, Ending::kLeftToTheCaller) == 1) return true;
     }
