@@ -566,12 +566,16 @@ QUENDA_API int GraphicChar(char* Character, int CharacterSize);
  *
  * One reading of the unified status code (the list is in quenda(3), "Unified status codes").
  * On the serial link every call sends the status request 05 00 and takes one reply byte (a
- * byte already waiting is taken as the reply); on the parallel link the status lines are read
- * and nothing is sent. In the printer's normal mode, all well reads 24 on the serial link and
+ * byte that arrived before the request is dropped, never taken as its reply); on the parallel
+ * link the status lines are read and nothing is sent. In the printer's normal mode, all well reads 24 on the serial link and
  * 144 on the parallel one.
  *
  * **Blocks**: on the serial link up to half a second for the reply byte, then until the request
- * has left the port (a port that fails that wait reads -2); on the parallel link not at all.
+ * has left the port (a port that fails that wait reads -2). After a reading that got no reply,
+ * the next reading (of any operation) first waits up to half a second more for that late reply
+ * and drops it, so that one late reply costs one reading only; when it does not come either,
+ * the printer is taken for silent, and the readings after wait for their own replies only until
+ * one comes. On the parallel link not at all.
  * @{
  */
 
@@ -1404,8 +1408,9 @@ QUENDA_API int Tarv_WriteParPort(char* text, int size);
  * One reading of the unified status code (quenda(3), "Unified status codes"): on the serial
  * link the request 05 00 and one reply byte, on the parallel link the status lines alone.
  *
- * **Blocks**: on the serial link up to half a second for the reply byte; on the parallel link
- * not at all.
+ * **Blocks**: on the serial link up to half a second for the reply byte, and after a reading
+ * that got no reply up to half a second more for that late reply (see Read_Status(3)); on the
+ * parallel link not at all.
  * @{
  */
 

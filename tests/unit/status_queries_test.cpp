@@ -91,7 +91,8 @@ TEST_P(StatusMeaningTest, StatusReadPassesTheCodeOn) {
     script(r.value);
     EXPECT_EQ(static_cast<unsigned int>(r.code), Le_Status());
     EXPECT_EQ(static_cast<unsigned int>(r.code), Read_Status());
-    EXPECT_EQ(2, status_reads());
+    // Without a reply, the second reading first waits for the first one's.
+    EXPECT_EQ(!parallel_ && r.value == kNoReply ? 3 : 2, status_reads());
     EXPECT_EQ((parallel_ ? Pieces{} : Pieces{"05 00", "05 00"}), hex(written()));
 }
 
