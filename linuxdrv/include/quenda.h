@@ -27,6 +27,12 @@
  * serial link the status request (05 00) that a query sends for each reading is one of its
  * writes: refused, it ends the query with 0 too, and the mode-off command is not sent.
  *
+ * A result of 1 says what the port accepted, not what the printer did. A USB-serial adapter
+ * that is pulled out while an operation waits for its bytes to leave the port does not fail
+ * that operation: the kernel's write and drain report success, and only the next call
+ * returns 0. After a job that matters, a program reads the status (Read_Status()): -2 there
+ * means the port or the printer is gone, and the job may not have reached the printer.
+ *
  * Texts are zero-terminated byte strings, sent without their zero; blocks are a pointer and a
  * count and may hold zero bytes. The library reads them during the call only: it never
  * modifies or keeps them.
