@@ -8,7 +8,8 @@ Two layers over libquenda.so.1 (ctypes, nothing compiled):
   methods named after the C functions (``format_tx``, ``cut_paper``,
   ``read_drawer_status``), enums for the numbers, exceptions for the results.
 
-The library drives one printer on one port per process, from one thread.
+The library drives one printer on one port per process; the package takes a
+lock around every call, so calls from several threads run one at a time.
 """
 
 from ._library import Library, load
