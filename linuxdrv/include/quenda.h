@@ -639,7 +639,8 @@ QUENDA_API int CheckDocInserted(void);
  * **Blocks** until a document is seen or the polls are used up: about @p Tempo milliseconds,
  * rounded down to a multiple of 20, when no document comes; a time-out of 1 to 19 makes no poll
  * and returns at once. On the serial link each poll's status reading can take up to half a
- * second when the printer does not answer, which stretches the wait.
+ * second when the printer does not answer (the one after the first unanswered reading up to a
+ * second: see Read_Status(3)), which stretches the wait.
  * @{
  */
 
