@@ -608,7 +608,8 @@ QUENDA_API unsigned int Read_Status(void);
  * 48 or 144 means a document is inserted; every other code, -2 included, means none.
  *
  * **Blocks** for the two writes and one status reading: on the serial link up to half a second
- * more when the printer does not answer.
+ * more when the printer does not answer, and half a second more for a reply an earlier reading
+ * still waits for (Read_Status(3)).
  * @{
  */
 
@@ -671,7 +672,8 @@ QUENDA_API int AuthenticateDoc(char* String, int Timeout);
  * means open, 5 or 48 closed, anything else (-2 included) unknown.
  *
  * **Blocks** at least 125 milliseconds, plus the writes and one status reading (on the serial
- * link up to half a second more when the printer does not answer).
+ * link up to half a second more when the printer does not answer, and half a second more for a
+ * reply an earlier reading still waits for: Read_Status(3)).
  * @{
  */
 
@@ -700,7 +702,8 @@ QUENDA_API int ReadDrawerStatus(void);
  * the result is 0 and nothing more is sent.
  *
  * **Blocks** at least 125 milliseconds, plus the writes and two status readings (on the serial
- * link up to half a second each when the printer does not answer).
+ * link up to half a second each when the printer does not answer, and half a second more for a
+ * reply an earlier reading still waits for: Read_Status(3)).
  * @{
  */
 
