@@ -573,8 +573,8 @@ QUENDA_API int GraphicChar(char* Character, int CharacterSize);
  * One reading of the unified status code (the list is in quenda(3), "Unified status codes").
  * On the serial link every call sends the status request 05 00 and takes one reply byte (a
  * byte that arrived before the request is dropped, never taken as its reply); on the parallel
- * link the status lines are read and nothing is sent. In the printer's normal mode, all well reads 24 on the serial link and
- * 144 on the parallel one.
+ * link the status lines are read and nothing is sent. In the printer's normal mode, all well
+ * reads 24 on the serial link and 144 on the parallel one.
  *
  * **Blocks**: on the serial link up to half a second for the reply byte, then until the request
  * has left the port (a port that fails that wait reads -2). After a reading that got no reply,
