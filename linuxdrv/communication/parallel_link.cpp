@@ -102,6 +102,9 @@ int decode_status_lines(int status) {
 
 bool parallel_holds_port() { return g_parallel_holding >= quenda::kParPortOpened; }
 
+// A reading of the lines writes nothing, so it has no request to refuse.
+quenda::StatusReading parallel_status() { return {Tarv_PortParStatus(), false}; }
+
 // Marked as given back before anything is given back, so that a second
 // call finds nothing and the exported list is left empty.
 void release_parallel_holdings() {
@@ -211,7 +214,7 @@ namespace quenda {
 constexpr LinkOperations kParallelLink{
     .open = Tarv_OpenParPort,
     .write = Tarv_WriteParPort,
-    .status = Tarv_PortParStatus,
+    .status = parallel_status,
     .wait = [](int /*printer_model*/) { Tarv_WaitParPrinting(); },
     .close = Tarv_CloseParPort,
     .finish_writes = [] { return static_cast<int>(kLinkOk); },  // each write is complete when it returns

@@ -21,18 +21,21 @@ bool has_prefix_ignoring_case(const char* name, const char* prefix) {
     return true;
 }
 
-// The port kind a device name picks: all three tests run, in this order;
-// the last match wins.
+}  // namespace
+
+namespace quenda {
+
+// All three tests run, in this order; the last match wins.
 int port_kind_of(const char* port) {
-    int kind = quenda::kNoPortKind;
+    int kind = kNoPortKind;
     if (port == nullptr) return kind;
-    if (has_prefix_ignoring_case(port, "/dev/parport")) kind = quenda::kParallelPort;
-    if (has_prefix_ignoring_case(port, "/dev/ttys")) kind = quenda::kSerialPort;
-    if (has_prefix_ignoring_case(port, "/dev/ttyusb")) kind = quenda::kNoPortKind;
+    if (has_prefix_ignoring_case(port, "/dev/parport")) kind = kParallelPort;
+    if (has_prefix_ignoring_case(port, "/dev/ttys")) kind = kSerialPort;
+    if (has_prefix_ignoring_case(port, "/dev/ttyusb")) kind = kNoPortKind;
     return kind;
 }
 
-}  // namespace
+}  // namespace quenda
 
 int Tarv_OpenPort(char* port) {
     // An earlier port that is still held is closed first, never orphaned.
@@ -42,7 +45,7 @@ int Tarv_OpenPort(char* port) {
         if (rc != quenda::kLinkOk) return rc;
     }
 
-    Tarv_PortType = port_kind_of(port);
+    Tarv_PortType = quenda::port_kind_of(port);
     const LinkOperations* link = chosen_link();
     if (link == nullptr) return quenda::kLinkNameWithoutKind;
 
@@ -57,10 +60,7 @@ int Tarv_WritePort(char* text, int size) {
     return link != nullptr ? link->write(text, size) : quenda::kLinkNoPortKind;
 }
 
-int Tarv_PortStatus(void) {
-    const LinkOperations* link = chosen_link();
-    return link != nullptr ? link->status() : quenda::kStatusUnread;
-}
+int Tarv_PortStatus(void) { return quenda::read_port_status().code; }
 
 int Tarv_ClosePort(void) {
     const LinkOperations* link = chosen_link();
@@ -76,6 +76,11 @@ void Tarv_WaitPrinting(int PrinterModel) {
 }
 
 namespace quenda {
+
+StatusReading read_port_status() {
+    const LinkOperations* link = chosen_link();
+    return link != nullptr ? link->status() : StatusReading{kStatusUnread, false};
+}
 
 int finish_writes() {
     const LinkOperations* link = chosen_link();

@@ -3,6 +3,8 @@
 #ifndef QUENDA_PORT_LINKS_H
 #define QUENDA_PORT_LINKS_H
 
+#include "status_reading.h"
+
 namespace quenda {
 
 // The values of Tarv_PortType.
@@ -11,7 +13,7 @@ enum PortKind : int { kParallelPort = 0, kSerialPort = 1, kNoPortKind = -1 };
 struct LinkOperations {
     int (*open)(char* port);
     int (*write)(char* text, int size);
-    int (*status)();
+    StatusReading (*status)();
     void (*wait)(int printer_model);
     int (*close)();
     // Returns once everything written has left the port (finish_writes).
@@ -30,6 +32,10 @@ extern const LinkOperations kSerialLink;
 // The table of the link that Tarv_PortType names at this moment; null for
 // any other value.
 const LinkOperations* chosen_link();
+
+// The port kind a device name picks (kNoPortKind for none, a null name
+// included).
+int port_kind_of(const char* port);
 
 }  // namespace quenda
 

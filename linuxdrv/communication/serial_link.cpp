@@ -87,6 +87,38 @@ void wait_for_line(int (*read_line)(v24_port_t*, int*), int high) {
     }
 }
 
+// Whether the printer still owes the reply to a request whose reading gave
+// up waiting. A printer answers its requests in order: a late reply, taken
+// for the next request's, would cost a second reading.
+enum class Replies { kOnTime, kOneOverdue, kSilent };
+Replies g_replies = Replies::kOnTime;
+
+// After a reading that got no reply, waits one reply time-out more for that
+// reply and drops it, before the next request goes out. When it does not
+// come either, the printer is taken for silent: the readings that follow
+// wait for their own replies only, until one comes.
+void drop_the_overdue_reply() {
+    if (g_replies != Replies::kOneOverdue) return;
+    unsigned char late[16];
+    g_replies = v24Read(Tarv_SerPort, late, sizeof late) > 0 ? Replies::kOnTime : Replies::kSilent;
+}
+
+quenda::StatusReading read_serial_status() {
+    drop_the_overdue_reply();
+    // Anything else that came meanwhile is no answer to this request either:
+    // the request and its reply alone decide the result.
+    v24FlushRxQueue(Tarv_SerPort);
+    // The write takes char*, as the C interface does, and never changes the bytes.
+    if (Tarv_WriteSerPort(const_cast<char*>(kStatusRequest), sizeof kStatusRequest) != quenda::kLinkOk)
+        return {quenda::kStatusUnread, true};
+    unsigned char reply = 0;
+    const int got = v24Read(Tarv_SerPort, &reply, 1);
+    if (got == 0 && g_replies == Replies::kOnTime) g_replies = Replies::kOneOverdue;
+    if (got != 1) return {quenda::kStatusUnread, false};
+    g_replies = Replies::kOnTime;
+    return {decode_reply(reply), false};
+}
+
 bool serial_holds_port() { return quenda::g_serial_held != 0; }
 
 void release_serial_holdings() {
@@ -115,6 +147,7 @@ int Tarv_OpenSerPort(char* port) {
     }
     if (Tarv_SerPort == nullptr) return quenda::kLinkCannotOpen;
     quenda::g_serial_held = 1;
+    g_replies = Replies::kOnTime;  // a new port owes nothing
     if (v24SetParameters(Tarv_SerPort, Tarv_SerBaudRate, V24_8BIT, V24_NONE) != 0) return abandon_open();
     if (v24SetTimeouts(Tarv_SerPort, kReplyTimeoutTenths) != 0) return abandon_open();
     return quenda::kLinkOk;
@@ -126,18 +159,7 @@ int Tarv_WriteSerPort(char* text, int size) {
     return rc == -1 ? quenda::kLinkFailed : quenda::kLinkOk;
 }
 
-int Tarv_PortSerStatus(void) {
-    // A reply that came after an earlier reading gave up waiting would be
-    // taken for this request's; it is discarded, so a late reply costs that
-    // one reading only. The request and its reply alone decide the result.
-    v24FlushRxQueue(Tarv_SerPort);
-    // The write takes char*, as the C interface does, and never changes the bytes.
-    if (Tarv_WriteSerPort(const_cast<char*>(kStatusRequest), sizeof kStatusRequest) != quenda::kLinkOk)
-        return quenda::kStatusUnread;
-    unsigned char reply = 0;
-    if (v24Read(Tarv_SerPort, &reply, 1) != 1) return quenda::kStatusUnread;
-    return decode_reply(reply);
-}
+int Tarv_PortSerStatus(void) { return read_serial_status().code; }
 
 int Tarv_CloseSerPort(void) {
     if (quenda::g_serial_held == 0) return quenda::kLinkOk;  // given back by an earlier close already
@@ -163,7 +185,7 @@ namespace quenda {
 constexpr LinkOperations kSerialLink{
     .open = Tarv_OpenSerPort,
     .write = Tarv_WriteSerPort,
-    .status = Tarv_PortSerStatus,
+    .status = read_serial_status,
     .wait = Tarv_WaitSerPrinting,
     .close = Tarv_CloseSerPort,
     .finish_writes = finish_serial_writes,

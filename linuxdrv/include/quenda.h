@@ -23,7 +23,15 @@
  * whatever the arguments), then the printer model where it matters, then the arguments (a
  * refused argument sends nothing and stores nothing), then the writes. A command goes out as
  * several writes; the first write the port refuses ends the operation with 0, the writes before
- * it stay sent and nothing after it is sent. Nothing is retried, completed or undone.
+ * it stay sent and nothing after it is sent. Nothing is retried, completed or undone. On the
+ * serial link the status request (05 00) that a query sends for each reading is one of its
+ * writes: refused, it ends the query with 0 too, and the mode-off command is not sent.
+ *
+ * A result of 1 says what the port accepted, not what the printer did. A USB-serial adapter
+ * that is pulled out while an operation waits for its bytes to leave the port does not fail
+ * that operation: the kernel's write and drain report success, and only the next call
+ * returns 0. After a job that matters, a program reads the status (Read_Status()): -2 there
+ * means the port or the printer is gone, and the job may not have reached the printer.
  *
  * Texts are zero-terminated byte strings, sent without their zero; blocks are a pointer and a
  * count and may hold zero bytes. The library reads them during the call only: it never
@@ -300,9 +308,12 @@ QUENDA_API extern int Tarv_BarWidth;
  * exclusively: while it is open, another program's open of it fails unless that program runs
  * as root.
  *
- * When a port is already open it is closed first; when that close fails, the result is 0 and
- * the earlier port stays open. Nothing is sent to the printer, and the settings keep their
- * values.
+ * While a port is open, a name that picks no link is refused before that port is touched: the
+ * result is 0, and the port stays open and usable (Tarv_PortType keeps its value). For a name
+ * that picks a link, the open port is closed first: when that close fails, the result is 0 and
+ * the earlier port stays open; when it succeeds and the new port then cannot be opened, the
+ * result is 0 with no port open (Tarv_PrinterState 0). Nothing is sent to the printer, and the
+ * settings keep their values.
  *
  * **Blocks**: on the parallel link, while the printer is busy, selected and without paper
  * error when the port is claimed, the open waits for that to change, reading the status lines
@@ -328,8 +339,9 @@ QUENDA_API extern int Tarv_BarWidth;
  * @param pcPorta the device name, a zero-terminated string such as "/dev/ttyS0" or
  *        "/dev/parport0"; read during the call only.
  * @retval 1 Opened: Tarv_PrinterState is 1.
- * @retval 0 The name has no link, the link could not open it, or the port already open could not be closed
- *           first; the driver state is unchanged.
+ * @retval 0 The name has no link, or the port already open could not be closed first: the driver state is
+ *           unchanged. Or the link could not open the port: no port is open (one open before was closed
+ *           first).
  */
 QUENDA_API int IniciaPorta(char* pcPorta);
 /**
@@ -812,12 +824,16 @@ QUENDA_API int GraphicChar(char* Character, int CharacterSize);
  *
  * One reading of the unified status code (the list is in quenda(3), "Unified status codes").
  * On the serial link every call sends the status request 05 00 and takes one reply byte (a
- * byte already waiting is taken as the reply); on the parallel link the status lines are read
- * and nothing is sent. In the printer's normal mode, all well reads 24 on the serial link and
- * 144 on the parallel one.
+ * byte that arrived before the request is dropped, never taken as its reply); on the parallel
+ * link the status lines are read and nothing is sent. In the printer's normal mode, all well
+ * reads 24 on the serial link and 144 on the parallel one.
  *
  * **Blocks**: on the serial link up to half a second for the reply byte, then until the request
- * has left the port (a port that fails that wait reads -2); on the parallel link not at all.
+ * has left the port (a port that fails that wait reads -2). After a reading that got no reply,
+ * the next reading (of any operation) first waits up to half a second more for that late reply
+ * and drops it, so that one late reply costs one reading only; when it does not come either,
+ * the printer is taken for silent, and the readings after wait for their own replies only until
+ * one comes. On the parallel link not at all.
  *
  * @section Read_Status_examples EXAMPLES
  * @code
@@ -855,7 +871,8 @@ QUENDA_API unsigned int Read_Status(void);
  * 48 or 144 means a document is inserted; every other code, -2 included, means none.
  *
  * **Blocks** for the two writes and one status reading: on the serial link up to half a second
- * more when the printer does not answer.
+ * more when the printer does not answer, and half a second more for a reply an earlier reading
+ * still waits for (Read_Status(3)).
  *
  * @section CheckDocInserted_examples EXAMPLES
  * @code
@@ -895,7 +912,8 @@ QUENDA_API int CheckDocInserted(void);
  * **Blocks** until a document is seen or the polls are used up: about @p Tempo milliseconds,
  * rounded down to a multiple of 20, when no document comes; a time-out of 1 to 19 makes no poll
  * and returns at once. On the serial link each poll's status reading can take up to half a
- * second when the printer does not answer, which stretches the wait.
+ * second when the printer does not answer (the one after the first unanswered reading up to a
+ * second: see Read_Status(3)), which stretches the wait.
  *
  * @section AuthenticateDoc_examples EXAMPLES
  * @code
@@ -937,7 +955,8 @@ QUENDA_API int AuthenticateDoc(char* String, int Timeout);
  * means open, 5 or 48 closed, anything else (-2 included) unknown.
  *
  * **Blocks** at least 125 milliseconds, plus the writes and one status reading (on the serial
- * link up to half a second more when the printer does not answer).
+ * link up to half a second more when the printer does not answer, and half a second more for a
+ * reply an earlier reading still waits for: Read_Status(3)).
  *
  * @section ReadDrawerStatus_examples EXAMPLES
  * @code
@@ -975,10 +994,12 @@ QUENDA_API int ReadDrawerStatus(void);
  * and drops that reading, waits 75 milliseconds more, reads the status again and switches
  * presenter mode off (1B 4D), whatever the reading was. Only the second reading counts: status
  * 24 or 144 means no paper in the presenter, 5 or 48 paper held, anything else (-2 included)
- * unknown. On the serial link both readings send a status request.
+ * unknown. On the serial link both readings send a status request; when the port refuses either,
+ * the result is 0 and nothing more is sent.
  *
  * **Blocks** at least 125 milliseconds, plus the writes and two status readings (on the serial
- * link up to half a second each when the printer does not answer).
+ * link up to half a second each when the printer does not answer, and half a second more for a
+ * reply an earlier reading still waits for: Read_Status(3)).
  *
  * @section CheckPaperInPresenter_examples EXAMPLES
  * @code
@@ -1866,7 +1887,8 @@ QUENDA_API extern int Tarv_PortType;
  *            closed first (it stays open).
  * @retval -2 The parallel link found no port of that name.
  * @retval -3 The link could not open the port (see Tarv_OpenSerPort() and Tarv_OpenParPort()).
- * @retval -4 The name has no link: nothing else happens.
+ * @retval -4 The name has no link: nothing is opened. A port held from before was closed first, as for
+ *            any name, and Tarv_PortType is -1.
  */
 QUENDA_API int Tarv_OpenPort(char* port);
 /**
@@ -1949,8 +1971,9 @@ QUENDA_API int Tarv_WriteParPort(char* text, int size);
  * One reading of the unified status code (quenda(3), "Unified status codes"): on the serial
  * link the request 05 00 and one reply byte, on the parallel link the status lines alone.
  *
- * **Blocks**: on the serial link up to half a second for the reply byte; on the parallel link
- * not at all.
+ * **Blocks**: on the serial link up to half a second for the reply byte, and after a reading
+ * that got no reply up to half a second more for that late reply (see Read_Status(3)); on the
+ * parallel link not at all.
  *
  * @section Tarv_PortStatus_examples EXAMPLES
  * @code

@@ -1,4 +1,5 @@
 // The driver's process-wide state and the operations that set it.
+#include "port_links.h"
 #include "quenda.h"
 #include "result_codes.h"
 #include "signal_cleanup.h"
@@ -26,9 +27,13 @@ void forget_open_port() { Tarv_PrinterState = 0; }
 }  // namespace
 
 int IniciaPorta(char* pcPorta) {
-    // One port at a time: the earlier one is closed first, and kept if it
-    // cannot be.
-    if (Tarv_PrinterState == 1 && FechaPorta() != quenda::kDone) return quenda::kNotDone;
+    if (Tarv_PrinterState == 1) {
+        // A name that picks no link leaves the open port alone.
+        if (quenda::port_kind_of(pcPorta) == quenda::kNoPortKind) return quenda::kNotDone;
+        // One port at a time: the earlier one is closed first, and kept if
+        // it cannot be.
+        if (FechaPorta() != quenda::kDone) return quenda::kNotDone;
+    }
     quenda::forget_on_interrupt(forget_open_port);
     if (Tarv_OpenPort(pcPorta) != quenda::kLinkOk) return quenda::kNotDone;
     Tarv_PrinterState = 1;

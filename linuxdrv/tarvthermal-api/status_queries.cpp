@@ -2,12 +2,13 @@
 // authentication and the wait for the end of printing.
 #include <time.h>
 
-#include <cerrno>
 #include <iterator>
 
+#include "monotonic_clock.h"
 #include "piece_sender.h"
 #include "quenda.h"
 #include "result_codes.h"
+#include "status_reading.h"
 #include "text_length.h"
 #include "write_completion.h"
 
@@ -52,12 +53,6 @@ constexpr Query kDrawerQuery{piece(kDrawerModeOn), 1, {125000, 0}, piece(kDrawer
 constexpr Query kPresenterQuery{
     piece(kPresenterModeOn), 2, {50000, 75000}, piece(kPresenterModeOff), 2, 1, 3};
 
-timespec monotonic_now() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now;
-}
-
 timespec after(timespec start, int microseconds) {
     start.tv_sec += microseconds / kMicrosecondsPerSecond;
     start.tv_nsec += static_cast<long>(microseconds % kMicrosecondsPerSecond) * kNanosecondsPerMicrosecond;
@@ -68,14 +63,9 @@ timespec after(timespec start, int microseconds) {
     return start;
 }
 
-// Sleeps to an absolute deadline, so that an interrupted sleep resumes
-// without stretching or cutting the wait.
-void sleep_until(const timespec& deadline) {
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
-    }
+void pause_microseconds(int microseconds) {
+    quenda::sleep_until(after(quenda::monotonic_now(), microseconds));
 }
-
-void pause_microseconds(int microseconds) { sleep_until(after(monotonic_now(), microseconds)); }
 
 int meaning(const Query& query, int status) {
     switch (status) {
@@ -89,9 +79,9 @@ int meaning(const Query& query, int status) {
 
 // One reading of the status. The request is not waited for on its own: the
 // reply shows it arrived, and the operation's end drains the line anyway.
-int read_status() {
-    if (Tarv_PrinterState == 0) return quenda::kStatusUnread;
-    return Tarv_PortStatus();
+quenda::StatusReading read_status() {
+    if (Tarv_PrinterState == 0) return {quenda::kStatusUnread, false};
+    return quenda::read_port_status();
 }
 
 enum class Ending { kDrained, kLeftToTheCaller };
@@ -105,7 +95,10 @@ int run_query(const Query& query, Ending ending = Ending::kDrained) {
     int status = quenda::kStatusUnread;
     for (int i = 0; i < query.readings; ++i) {
         pause_microseconds(query.waits_microseconds[i]);
-        status = read_status();
+        const quenda::StatusReading reading = read_status();
+        // A refused request is a refused write: nothing more is sent.
+        if (reading.request_refused) return quenda::kNotDone;
+        status = reading.code;
     }
     // The mode is switched off whatever the reading was.
     const bool off = ending == Ending::kDrained ? quenda::send_pieces({query.mode_off})
@@ -120,8 +113,8 @@ int run_query(const Query& query, Ending ending = Ending::kDrained) {
 bool await_document(int polls) {
     timespec poll_start{};
     for (int k = 0; k < polls; ++k) {
-        if (k > 0) sleep_until(after(poll_start, kMillisecondsPerPoll * 1000));
-        poll_start = monotonic_now();
+        if (k > 0) quenda::sleep_until(after(poll_start, kMillisecondsPerPoll * 1000));
+        poll_start = quenda::monotonic_now();
         // A poll that failed at a write counts as no document.
         if (run_query(kDocumentQuery, Ending::kLeftToTheCaller) == 1) return true;
     }
@@ -131,7 +124,7 @@ bool await_document(int polls) {
 }  // namespace
 
 unsigned int Le_Status(void) {
-    int status = read_status();
+    int status = read_status().code;
     if (Tarv_PrinterState != 0 && quenda::finish_writes() != quenda::kLinkOk) status = quenda::kStatusUnread;
     return static_cast<unsigned int>(status);
 }

@@ -11,7 +11,8 @@ Two layers over libquenda.so.1 (ctypes, nothing compiled):
   left-right pairs, columns, word wrap, rules) in the printer's code page,
   which :func:`encode` converts text to: the twins of the C++ interface's.
 
-The library drives one printer on one port per process, from one thread.
+The library drives one printer on one port per process; the package takes a
+lock around every call, so calls from several threads run one at a time.
 """
 
 from . import layout

@@ -49,12 +49,14 @@ class Printer:
     :func:`quenda.encode` does), and bytes are sent as they are. ``library`` is a quenda.Library or the path of
     libquenda.so.1; by default :func:`quenda.load` finds it.
 
-    One printer per process, used from one thread: the library keeps one
-    process-wide port and takes no lock. A second Printer while this one is
-    open raises PrinterInUseError (this one stays open), and so does a
-    Printer while a port is open through the C functions. Call the methods
-    from one thread at a time, and the queries block that thread (the drawer
-    and presenter queries for at least 125 ms).
+    One printer per process: the library keeps one process-wide port. A
+    second Printer while this one is open raises PrinterInUseError (this one
+    stays open), and so does a Printer while a port is open through the C
+    functions. The library takes no lock; the package takes one around every
+    call, so methods called from several threads at once run one after the
+    other, each with its own answer. Meant for one thread: the queries block
+    (the drawer and presenter queries for at least 125 ms), and every other
+    thread's call waits meanwhile.
 
     While the port is open, SIGINT and SIGTERM belong to the library: either
     releases the port and ends the process with exit status 99 at once, with
@@ -86,7 +88,7 @@ class Printer:
         self.transliterate = transliterate
         self._closed = True
         self._saved_handlers = None
-        with _opening:
+        with _library_lock:
             holder = Printer._open() if Printer._open is not None else None
             if holder is not None and not holder.closed:
                 raise PrinterInUseError(
@@ -128,13 +130,14 @@ class Printer:
         Raises PortFailureError when the port cannot be given back; the
         Printer then stays open, and close can be tried again.
         """
-        if self._closed:
-            return
-        result = self.library.ClosePort()
-        if result != 1 and self.library.Tarv_PrinterState != 0:
-            raise PortFailureError("ClosePort", result, (), detail="the port is still held")
-        self._closed = True
-        _restore(self._saved_handlers)
+        with _library_lock:
+            if self._closed:
+                return
+            result = self.library.ClosePort()
+            if result != 1 and self.library.Tarv_PrinterState != 0:
+                raise PortFailureError("ClosePort", result, (), detail="the port is still held")
+            self._closed = True
+            _restore(self._saved_handlers)
 
     def __enter__(self):
         return self
@@ -336,20 +339,23 @@ class Printer:
         return arg.number(value, "int", call, arguments or (value,))
 
     def _query(self, call, arguments, *c_arguments):
-        if self._closed:
-            raise PortNotOpenError(call, 0, arguments, detail="this Printer is closed")
-        return getattr(self.library, call)(*c_arguments)
+        with _library_lock:
+            if self._closed:
+                raise PortNotOpenError(call, 0, arguments, detail="this Printer is closed")
+            return getattr(self.library, call)(*c_arguments)
 
     def _call(self, call, arguments, *c_arguments):
         """Calls an operation with the result code convention: 1 done, 0 no
         port or a port failure, -2 an argument out of range."""
-        result = self._query(call, arguments, *c_arguments)
+        with _library_lock:  # the state read below is this call's
+            result = self._query(call, arguments, *c_arguments)
+            port_open = self.library.Tarv_PrinterState != 0
         if result == 1:
             return
         if result == -2:
             raise ArgumentOutOfRangeError(call, result, arguments)
         if result == 0:
-            if self.library.Tarv_PrinterState == 0:
+            if not port_open:
                 raise PortNotOpenError(call, result, arguments)
             raise PortFailureError(call, result, arguments)
         raise ResultError(call, result, arguments)
@@ -374,7 +380,11 @@ def _barcode_method(symbology):
 for _symbology in Symbology:
     setattr(Printer, _symbology.function.lower(), _barcode_method(_symbology))
 
-_opening = threading.Lock()
+# The package's one lock: held around every call into the library (and the
+# state read that goes with it), the open and the close included, so that
+# calls from several threads run one at a time. Reentrant: a call holds it
+# while it calls through another method.
+_library_lock = threading.RLock()
 
 
 def _open_failure_reason(device):

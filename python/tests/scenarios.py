@@ -9,6 +9,7 @@ import json
 import os
 import signal
 import sys
+import threading
 
 import quenda
 from quenda import CutMode, LetterType, Printer
@@ -123,6 +124,37 @@ def code_page(device):
         printer.format_tx("Preço 9,43 €\n")
 
 
+def two_threads(device):
+    """One Printer used from two threads at once: drawer queries in one,
+    status reads in the other. Every answer must be the printer's own."""
+    answers = {"drawer": [], "status": [], "errors": []}
+    start = threading.Barrier(2)
+
+    def repeat(key, times, query):
+        start.wait()
+        for _ in range(times):
+            try:
+                answers[key].append(query().name)
+            except Exception as error:  # the report says which
+                answers["errors"].append(f"{key}: {type(error).__name__}: {error}")
+
+    with Printer(device) as printer:
+        threads = [
+            threading.Thread(target=repeat, args=("drawer", 6, printer.read_drawer_status)),
+            threading.Thread(target=repeat, args=("status", 60, printer.read_status)),
+        ]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+    report(
+        drawer=sorted(set(answers["drawer"])),
+        status=sorted(set(answers["status"])),
+        counts=[len(answers["drawer"]), len(answers["status"])],
+        errors=answers["errors"],
+    )
+
+
 def sigint_after_close(device):
     with Printer(device) as printer:
         printer.format_tx("x\n")
@@ -151,6 +183,7 @@ SCENARIOS = {
         one_printer,
         baud_rate,
         code_page,
+        two_threads,
         sigint_after_close,
         sigterm_while_open,
     )

@@ -123,6 +123,14 @@ def test_a_second_printer_raises_while_one_is_open(build, link, tmp_path):
     assert texts(printed.transcript) == ['text "first still open"']
 
 
+@pytest.mark.parametrize("link", LINKS)
+def test_two_threads_on_one_printer_each_get_the_printers_own_answers(build, link, tmp_path):
+    printed, reports = run_scenario(build, link, "two_threads", tmp_path)
+    assert printed.exit_status == 0, printed.err
+    ready = {"serial": "SERIAL_READY", "parallel": "PARALLEL_READY"}[link]
+    assert reports == [{"drawer": ["CLOSED"], "status": [ready], "counts": [6, 60], "errors": []}]
+
+
 def test_a_serial_rate_is_set_before_the_open_or_refused(build, tmp_path):
     printed, reports = run_scenario(build, "serial", "baud_rate", tmp_path)
     assert printed.exit_status == 0, printed.err

@@ -87,6 +87,22 @@ TEST_F(SerialLayerTest, OpenMakesTheLineRawWithSoftwareFlowControl) {
     EXPECT_EQ(0u, tio.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP | BRKINT));
 }
 
+// Another program may have left the line so; the open starts from a clean
+// frame whatever the line held before.
+TEST_F(SerialLayerTest, OpenClearsHardwareFlowHangUpAndTwoStopBitsLeftOnTheLine) {
+    int other = ::open(pty_.slave_path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(other, 0);
+    termios left{};
+    ASSERT_EQ(0, tcgetattr(other, &left));
+    left.c_cflag |= CRTSCTS | HUPCL | CSTOPB;
+    ASSERT_EQ(0, tcsetattr(other, TCSANOW, &left));
+    close(other);
+    ASSERT_EQ(static_cast<tcflag_t>(CRTSCTS | HUPCL | CSTOPB),
+              line_settings(pty_.slave_path()).c_cflag & (CRTSCTS | HUPCL | CSTOPB));
+    open();
+    EXPECT_EQ(0u, line_settings(pty_.slave_path()).c_cflag & (CRTSCTS | HUPCL | CSTOPB));
+}
+
 TEST_F(SerialLayerTest, OpenFlagsChooseFlowControlAndHangUpOnClose) {
     open(V24_RTS_CTS | V24_DROP_DTR);
     termios tio = line_settings(pty_.slave_path());

@@ -106,15 +106,15 @@ INSTANTIATE_TEST_SUITE_P(Replies, SerialLinkReplyTest,
                                            ReplyCase{0x0C, 9}, ReplyCase{0x05, 5}, ReplyCase{0xF0, 0},
                                            ReplyCase{0x81, 24}, ReplyCase{0xFF, 32}));
 
-// A reply that comes after its reading gave up is not taken for the answer
-// to the next request: it costs that one reading, and every later reading
-// is its own request's.
+// A printer that answers in order, its first reply late: that reply, which
+// comes after its reading gave up, is not taken for the answer to the next
+// request. It costs that one reading, and every later reading is its own
+// request's.
 TEST_F(SerialLinkOverPtyTest, ALateReplyCostsOneReadingOnly) {
     ASSERT_EQ(0, Tarv_OpenSerPort(slave()));
     // Paper out, 0.2 s after the 0.5 s the reading waits; then bit 0, then bit 3.
     StatusResponder printer(pty_, {{'\x02', 700}, {'\x01', 0}, {'\x08', 0}});
     EXPECT_EQ(-2, Tarv_PortSerStatus());
-    ASSERT_TRUE(printer.wait_for_replies(1));
     EXPECT_EQ(24, Tarv_PortSerStatus());
     EXPECT_EQ(9, Tarv_PortSerStatus());
     EXPECT_EQ(std::string("\x05\x00\x05\x00\x05\x00", 6), printer.received());

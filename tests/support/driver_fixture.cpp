@@ -11,6 +11,7 @@ namespace quenda_test {
 void reset_library() {
     fake::reset_v24();
     fake::reset_ieee1284();
+    fake::reset_clock();
     Tarv_PrinterState = 0;
     Tarv_PrinterModel = 0;
     Tarv_WaitForPrinter = 0;

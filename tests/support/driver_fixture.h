@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "byte_strings.h"
+#include "fake_clock.h"
 #include "fake_ieee1284.h"
 #include "fake_v24.h"
 #include "quenda.h"

@@ -94,6 +94,27 @@ TEST_F(DriverTest, ReopenWithABadNameClosesTheFirstPortAndLeavesTheDriverClosed)
     EXPECT_EQ(Calls{}, fake::v24().calls);
 }
 
+// A name that picks no link is refused before the open port is touched.
+TEST_F(DriverTest, ReopenWithANameOfNoLinkKeepsTheOpenPortAndChangesNothing) {
+    for (bool parallel : {false, true}) {
+        for (const char* name : {static_cast<const char*>(nullptr), "/dev/ttyUSB0", "COM1", "/dev/lp0", ""}) {
+            SCOPED_TRACE(std::string(parallel ? "parallel, " : "serial, ") +
+                         (name != nullptr ? name : "null"));
+            quenda_test::reset_library();
+            parallel ? open_parallel() : open_serial();
+            const int kind = Tarv_PortType;
+            EXPECT_EQ(0, InitializePort(const_cast<char*>(name)));
+            EXPECT_EQ(0, IniciaPorta(const_cast<char*>(name)));
+            EXPECT_TRUE(no_link_calls());
+            EXPECT_EQ(1, Tarv_PrinterState);
+            EXPECT_EQ(kind, Tarv_PortType);
+            EXPECT_TRUE(quenda_test::cleanup_installed());
+            EXPECT_EQ(1, TarvosaTX(c_text("ok")));
+            EXPECT_EQ(Calls{"6F 6B"}, quenda_test::hex(written()));
+        }
+    }
+}
+
 TEST_F(DriverTest, ReopenThatCannotCloseTheFirstPortFailsAndKeepsItUsable) {
     ASSERT_EQ(1, InitializePort(c_text("/dev/parport0")));
     fake::ieee1284().close_result = E1284_SYS;

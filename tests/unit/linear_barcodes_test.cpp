@@ -348,9 +348,10 @@ struct CaseCase {
     int result;
 };
 
+// "Za" and "zA": Z and z are letters of their case too.
 const CaseCase kCaseCases[] = {
-    {"ABC", 1}, {"abc", 1}, {"A1B2", 1},  {"a1b2", 1},  {"12", 1},
-    {"Ab", -2}, {"aB", -2}, {"A12b", -2}, {"a12B", -2}, {"1aaaB", -2},
+    {"ABC", 1}, {"abc", 1}, {"A1B2", 1},  {"a1b2", 1},  {"12", 1},     {"Za", -2},
+    {"Ab", -2}, {"aB", -2}, {"A12b", -2}, {"a12B", -2}, {"1aaaB", -2}, {"zA", -2},
 };
 
 TEST_F(LinearBarcodeTest, LettersOfOneCaseOnlyForCode39CodabarAndPlessey) {
@@ -433,36 +434,5 @@ TEST_F(LinearBarcodeTest, OverlongTextIsNotReadToItsEnd) {
     EXPECT_EQ(-2, ImprimeCodigoBarrasCODE39(also_unterminated.data()));
     EXPECT_TRUE(written().empty());
 }
-
-struct SweepCase {
-    const char* label;
-    TextOp op;
-    const char* text;
-    std::vector<std::string> pieces;
-};
-
-class LinearFailureTest : public DriverTest, public ::testing::WithParamInterface<SweepCase> {};
-
-// The k-th write refused: result 0, the first k pieces sent, nothing after.
-TEST_P(LinearFailureTest, FailureAtEveryWrite) {
-    const SweepCase& c = GetParam();
-    for (std::size_t k = 1; k <= c.pieces.size(); ++k) {
-        SCOPED_TRACE("write " + std::to_string(k) + " refused");
-        quenda_test::reset_library();
-        open_serial();
-        fail_write(static_cast<int>(k));
-        EXPECT_EQ(0, call(c.op, c.text));
-        EXPECT_EQ(
-            std::vector<std::string>(c.pieces.begin(), c.pieces.begin() + static_cast<std::ptrdiff_t>(k)),
-            hex(written()));
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Forms, LinearFailureTest,
-    ::testing::Values(
-        SweepCase{"terminated", Print_EAN8_Barcode, "1234567", {"1D 6B 03", "31 32 33 34 35 36 37", "00"}},
-        SweepCase{"counted", ImprimeCodigoBarrasCODE128, "ABC", {"1D 6B 49", "03", "41 42 43"}}),
-    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -101,6 +101,16 @@ TEST_P(FindPortsFailureTest, WalksAndFreesNoList) {
     EXPECT_EQ(0, Tarv_ParPorts.portc);
 }
 
+// A find_ports that fails after filling the list in: the list is not the
+// library's, and no port of it is opened.
+TEST_P(FindPortsFailureTest, OpensNoPortOfAListFilledBeforeTheFailure) {
+    fake::ieee1284().find_ports_result = GetParam().find_result;
+    fake::ieee1284().find_ports_fills_list = true;
+    EXPECT_EQ(GetParam().result, Tarv_OpenParPort(c_text("/dev/parport0")));
+    EXPECT_EQ(Calls{"find_ports"}, fake::ieee1284().calls);
+    EXPECT_EQ(0, fake::ieee1284().ports_open);
+}
+
 INSTANTIATE_TEST_SUITE_P(Results, FindPortsFailureTest,
                          ::testing::Values(FindCase{E1284_NOMEM, -1}, FindCase{E1284_NOTIMPL, -3},
                                            FindCase{E1284_SYS, -2}, FindCase{E1284_INIT, -2},

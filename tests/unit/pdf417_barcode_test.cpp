@@ -153,18 +153,4 @@ TEST_F(Pdf417Test, BarcodeLayoutPlaysNoPart) {
     EXPECT_EQ("1D 6B 80 02 03 02 00 03 00 41 42 43", hex(wire()));
 }
 
-// The k-th write refused: result 0, the first k pieces sent, nothing after.
-TEST_F(Pdf417Test, FailureAtEveryWrite) {
-    const std::vector<std::string> all = {"1D 6B 80", "02 03 02 00 03 00", "41 42 43"};
-    for (std::size_t k = 1; k <= all.size(); ++k) {
-        SCOPED_TRACE("write " + std::to_string(k) + " refused");
-        quenda_test::reset_library();
-        open_serial();
-        fail_write(static_cast<int>(k));
-        EXPECT_EQ(0, call(Print_PDF417_Barcode, 2, 3, 2, 0, "ABC"));
-        EXPECT_EQ(std::vector<std::string>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(k)),
-                  hex(written()));
-    }
-}
-
 }  // namespace

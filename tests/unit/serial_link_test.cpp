@@ -1,6 +1,7 @@
 // The serial link over the recording fake of the serial layer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "c_text.h"
@@ -154,15 +155,56 @@ TEST_F(DriverTest, StatusWithoutAReplyOrWithAFailedRequestIsMinusTwo) {
     ASSERT_EQ(0, Tarv_OpenSerPort(c_text("/dev/ttyS0")));
     fake::v24().calls.clear();
     EXPECT_EQ(-2, Tarv_PortSerStatus());  // time-out: no byte
-    fake::v24().replies = {-1};
-    EXPECT_EQ(-2, Tarv_PortSerStatus());  // the read fails
+    fake::v24().replies = {0x01, -1};     // that reply late, then a read that fails
+    EXPECT_EQ(-2, Tarv_PortSerStatus());  // the late reply dropped, the read fails
     fake::v24().fail_write_number = fake::v24().writes + 1;
     fake::v24().replies = {0x00};
     EXPECT_EQ(-2, Tarv_PortSerStatus());  // the request is refused: nothing is read
-    EXPECT_EQ((Calls{"v24FlushRxQueue", "v24Write", "v24Read", "v24FlushRxQueue", "v24Write", "v24Read",
-                     "v24FlushRxQueue", "v24Write"}),
+    EXPECT_EQ((Calls{"v24FlushRxQueue", "v24Write", "v24Read", "v24Read", "v24FlushRxQueue", "v24Write",
+                     "v24Read", "v24FlushRxQueue", "v24Write"}),
               fake::v24().calls);
     EXPECT_EQ(1u, fake::v24().replies.size());
+}
+
+// A printer that answers each request at once with bit 0 (24).
+void answer_every_request() {
+    fake::v24().on_call = [](const std::string& call) {
+        if (call == "v24Write") fake::v24().replies.push_back(0x01);
+    };
+}
+
+// The reply to a reading that gave up comes late, before the next request
+// goes out: it is waited for and dropped, never taken for the next reply.
+TEST_F(DriverTest, AnOverdueReplyIsWaitedForAndDroppedBeforeTheNextRequest) {
+    ASSERT_EQ(0, Tarv_OpenSerPort(c_text("/dev/ttyS0")));
+    fake::v24().calls.clear();
+    EXPECT_EQ(-2, Tarv_PortSerStatus());
+    fake::v24().replies = {0x02};  // that reply, late: paper out
+    answer_every_request();
+    EXPECT_EQ(24, Tarv_PortSerStatus());
+    EXPECT_EQ(24, Tarv_PortSerStatus());
+    EXPECT_EQ((Calls{"v24FlushRxQueue", "v24Write", "v24Read",             // no reply
+                     "v24Read", "v24FlushRxQueue", "v24Write", "v24Read",  // the late one dropped
+                     "v24FlushRxQueue", "v24Write", "v24Read"}),           // nothing owed
+              fake::v24().calls);
+}
+
+// A printer that answers nothing costs one wait for an overdue reply, not
+// one per reading; once it answers again, a later time-out is waited for anew.
+TEST_F(DriverTest, ASilentPrinterIsWaitedForOnce) {
+    ASSERT_EQ(0, Tarv_OpenSerPort(c_text("/dev/ttyS0")));
+    fake::v24().calls.clear();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(-2, Tarv_PortSerStatus());
+    EXPECT_EQ(4, std::count(fake::v24().calls.begin(), fake::v24().calls.end(), "v24Read"));
+    answer_every_request();
+    EXPECT_EQ(24, Tarv_PortSerStatus());
+    fake::v24().on_call = nullptr;
+    EXPECT_EQ(-2, Tarv_PortSerStatus());
+    fake::v24().calls.clear();
+    fake::v24().replies = {0x08};  // late: offline
+    answer_every_request();
+    EXPECT_EQ(24, Tarv_PortSerStatus());
+    EXPECT_EQ((Calls{"v24Read", "v24FlushRxQueue", "v24Write", "v24Read"}), fake::v24().calls);
 }
 
 // The discard only keeps a stale byte out; the request and its reply decide.

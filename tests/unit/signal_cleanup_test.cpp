@@ -11,6 +11,7 @@
 
 #include "c_text.h"
 #include "driver_fixture.h"
+#include "held_signals.h"
 #include "signal_cleanup.h"
 
 namespace {
@@ -62,6 +63,38 @@ std::string released_pattern(const Calls& calls) {
         pattern += c;
     }
     return pattern;
+}
+
+// Leaves every byte of the stack below the caller's frame set, so that a set
+// used without being emptied first holds every signal.
+[[gnu::noinline]] void leave_the_stack_dirty() {
+    volatile unsigned char dirt[32768];
+    for (auto& byte : dirt) byte = 0xFF;
+}
+
+// The signal mask while a SignalsHeldBack lives, from a frame where the
+// dirt lay.
+[[gnu::noinline]] sigset_t mask_while_held_back() {
+    quenda::SignalsHeldBack held;
+    sigset_t now;
+    sigprocmask(SIG_BLOCK, nullptr, &now);
+    return now;
+}
+
+TEST(SignalsHeldBack, HoldsBackSigintAndSigtermAndNothingElseAndThenRestoresTheMask) {
+    sigset_t before;
+    ASSERT_EQ(0, sigprocmask(SIG_SETMASK, nullptr, &before));
+    leave_the_stack_dirty();
+    const sigset_t during = mask_while_held_back();
+    sigset_t after;
+    ASSERT_EQ(0, sigprocmask(SIG_SETMASK, nullptr, &after));
+    for (int sig = 1; sig < SIGRTMIN; ++sig) {
+        if (sig == SIGKILL || sig == SIGSTOP) continue;  // never blocked
+        SCOPED_TRACE(sig);
+        const bool held = sig == SIGINT || sig == SIGTERM;
+        EXPECT_EQ(held || sigismember(&before, sig) == 1, sigismember(&during, sig) == 1);
+        EXPECT_EQ(sigismember(&before, sig), sigismember(&after, sig));
+    }
 }
 
 using SignalCleanupDeathTest = DriverTest;

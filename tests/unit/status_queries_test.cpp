@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -16,7 +15,6 @@ using quenda_test::c_text;
 using quenda_test::DriverTest;
 using quenda_test::hex;
 using Pieces = std::vector<std::string>;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kNoReply = -1000;  // serial: no reply byte before the time-out
 constexpr int kLines48 = S1284_NACK | S1284_PERROR | S1284_SELECT | S1284_NFAULT;
@@ -93,7 +91,8 @@ TEST_P(StatusMeaningTest, StatusReadPassesTheCodeOn) {
     script(r.value);
     EXPECT_EQ(static_cast<unsigned int>(r.code), Le_Status());
     EXPECT_EQ(static_cast<unsigned int>(r.code), Read_Status());
-    EXPECT_EQ(2, status_reads());
+    // Without a reply, the second reading first waits for the first one's.
+    EXPECT_EQ(!parallel_ && r.value == kNoReply ? 3 : 2, status_reads());
     EXPECT_EQ((parallel_ ? Pieces{} : Pieces{"05 00", "05 00"}), hex(written()));
 }
 
@@ -154,7 +153,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- A status request that cannot be written (serial) ---------------------------
 
-TEST_F(QueryTest, RefusedStatusRequestReadsAsFailedStatus) {
+// The request is one of the operation's writes: refused, it ends the query
+// with 0 and nothing follows it, not even the mode-off command.
+TEST_F(QueryTest, RefusedStatusRequestEndsTheOperation) {
     struct {
         const char* name;
         int (*query)();
@@ -163,15 +164,16 @@ TEST_F(QueryTest, RefusedStatusRequestReadsAsFailedStatus) {
         Pieces pieces;
     } const cases[] = {
         {"Status", [] { return static_cast<int>(Le_Status()); }, 1, -2, {"05 00"}},
-        {"Document", &DocumentInserted, 2, 0, {"1B 7E 31", "05 00", "1B 7E 30"}},
-        {"Drawer", &Le_Status_Gaveta, 2, 0, {"1B 62 01", "05 00", "1B 62 00"}},
-        // The first reading (0x01, no paper) is dropped; the second request fails.
-        {"Presenter", &VerificaPapelPresenter, 3, 3, {"1B 4C", "05 00", "05 00", "1B 4D"}},
+        {"Document", &DocumentInserted, 2, 0, {"1B 7E 31", "05 00"}},
+        {"Drawer", &Le_Status_Gaveta, 2, 0, {"1B 62 01", "05 00"}},
+        {"PresenterFirst", &VerificaPapelPresenter, 2, 0, {"1B 4C", "05 00"}},
+        {"PresenterSecond", &VerificaPapelPresenter, 3, 0, {"1B 4C", "05 00", "05 00"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         quenda_test::reset_library();
         open(false);
+        script(0x01);
         script(0x01);
         fail_write(c.refused_write);
         EXPECT_EQ(c.result, c.query());
@@ -248,14 +250,38 @@ TEST_F(QueryTest, TwinsAnswerAsTheirCores) {
     }
 }
 
-// ---- Fixed waits, as lower bounds -------------------------------------------------
+// ---- Timed waits, on the tests' clock --------------------------------------------
 
-TEST_F(QueryTest, DrawerAndPresenterQueriesWaitAtLeast125Milliseconds) {
-    open(true);
-    for (int (*query)() : {&Le_Status_Gaveta, &VerificaPapelPresenter}) {
-        const auto start = Clock::now();
-        query();
-        EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(125));
+// Each wait lasts its time wherever in the second it starts: the deadline
+// carries into the seconds (a deadline that is no valid time would end the
+// wait at once).
+TEST_F(QueryTest, TimedWaitsLastTheirTimeWhereverInTheSecondTheyStart) {
+    const struct {
+        const char* name;
+        int (*operation)();
+        long long nanoseconds;
+    } cases[] = {
+        {"Document", &CheckDocInserted, 20'000},
+        {"Drawer", &ReadDrawerStatus, 125'000'000},
+        {"Presenter", &CheckPaperInPresenter, 125'000'000},
+        // Three polls, 20 ms apart, each with the document query's 20 us.
+        {"Authentication", [] { return AuthenticateDoc(c_text("AB"), 60); }, 40'020'000},
+    };
+    for (long nanoseconds : {0L, 874'999'999L, 875'000'000L, 950'000'000L, 999'980'000L, 999'999'999L}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " from nanosecond " + std::to_string(nanoseconds));
+            quenda_test::reset_library();
+            open(true);
+            fake::ieee1284().idle_status = kLines0;  // no document
+            fake::clock().now = {41, nanoseconds};
+            const timespec start = fake::clock().now;
+            c.operation();
+            EXPECT_EQ(c.nanoseconds, fake::nanoseconds_between(start, fake::clock().now));
+            for (const timespec& deadline : fake::clock().deadlines) {
+                EXPECT_GE(deadline.tv_nsec, 0);
+                EXPECT_LT(deadline.tv_nsec, 1'000'000'000L);
+            }
+        }
     }
 }
 
@@ -364,14 +390,30 @@ TEST_F(QueryTest, AuthenticationBadArguments) {
     }
 }
 
-// The polls fill the time-out: 3 polls start 20 ms apart, so at least 40 ms.
-TEST_F(QueryTest, AuthenticationPollsAreSpacedBy20Milliseconds) {
-    open(true);
-    fake::ieee1284().idle_status = kLines0;
-    const auto start = Clock::now();
-    EXPECT_EQ(0, AutenticaDoc(c_text("AB"), 60));
-    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(40));
-    EXPECT_EQ(3, status_reads());
+// Each poll starts 20 ms after the previous one started; one that took
+// longer is followed at once.
+TEST_F(QueryTest, AuthenticationPollsStart20MillisecondsApartOrAtOnceAfterASlowPoll) {
+    for (long long reading_ms : {0LL, 5LL, 30LL}) {
+        SCOPED_TRACE("each reading takes " + std::to_string(reading_ms) + " ms");
+        quenda_test::reset_library();
+        open(true);
+        fake::ieee1284().idle_status = kLines0;
+        std::vector<long long> poll_starts;
+        const timespec start = fake::clock().now;
+        fake::ieee1284().on_call = [&](const std::string& call) {
+            // Each poll writes two pieces; the first starts it.
+            if (call == "compat_write(0)" && fake::ieee1284().written.size() % 2 == 0) {
+                poll_starts.push_back(fake::nanoseconds_between(start, fake::clock().now) / 1'000'000);
+            }
+            if (call == "read_status") {
+                fake::clock().now.tv_nsec += reading_ms * 1'000'000;  // stays below a second here
+            }
+        };
+        EXPECT_EQ(0, AutenticaDoc(c_text("AB"), 60));
+        EXPECT_EQ(3, status_reads());
+        const long long spacing = std::max(20LL, reading_ms);
+        EXPECT_EQ((std::vector<long long>{0, spacing, 2 * spacing}), poll_starts);
+    }
 }
 
 // ---- Waiting for the end of printing ----------------------------------------------
