@@ -37,7 +37,7 @@ file(WRITE "\${CMAKE_BINARY_DIR}/library-targets.txt" "\${targets}\n")
 CMAKE
 
 cmake -S "$scratch/project" -B "$scratch/build" -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
-expected="quenda;quenda_communication;quenda_cxx;quenda_objects;quenda_operations;quenda_posix;quenda_sanitizers;quenda_v24;quenda_warnings"
+expected="quenda;quenda_clock;quenda_communication;quenda_cxx;quenda_objects;quenda_operations;quenda_posix;quenda_sanitizers;quenda_v24;quenda_warnings"
 actual=$(cat "$scratch/build/library-targets.txt")
 if [ "$actual" != "$expected" ]; then
     echo "an embedding build defines more of this tree than the library:" >&2
