@@ -272,6 +272,35 @@ TEST(SetCommand, DoesNotTalkToAPrinterOfAnotherUser) {
     EXPECT_NE(std::string::npos, report.find("belongs to user 65534")) << report;
 }
 
+TEST(Lifetime, APortHeldByAKilledProgramOpensForTheNextOne) {
+    if (geteuid() != 0) GTEST_SKIP() << "becoming another user takes root";
+    if (serial_unavailable())
+        GTEST_SKIP() << "no private mount namespace here: " << quenda_ns::ttys0_namespace_unavailable();
+    ScratchDirectory dir;
+    ASSERT_EQ(0, chown(dir.path().c_str(), kNobody, kNogroup));
+    // The first program takes the port exclusively and is killed holding it;
+    // as with a real port's last close, the next one (an ordinary user's:
+    // root passes the mark anyway) opens it. Its exit status is the run's.
+    const std::string held = dir / "held";
+    const std::string script = "'" QUENDA_TEST_PROBE "' /dev/ttyS0 hold > '" + held +
+                               "' & i=0; until grep -q status '" + held +
+                               "' || [ $i -ge 400 ]; do sleep 0.05; i=$((i + 1)); done; "
+                               "kill -KILL $!; wait $!; exec '" QUENDA_TEST_PROBE "' /dev/ttyS0";
+    const int status = as_nobody([&] {
+        // As a user's own login would be (the change of user left it not):
+        // its /proc files are its own, so it can map itself in a namespace.
+        prctl(PR_SET_DUMPABLE, 1);
+        ScriptedPrinter printer;
+        std::string error;
+        const int ran = quenda::vprinter::run_on_virtual_printer(
+            options_for(dir, false, {"/bin/sh", "-c", script}), printer, &error);
+        if (ran != 0) std::fprintf(stderr, "run: %d %s\n", ran, error.c_str());
+        return ran == 0 && printer.received == std::string("AB\x05\0AB\x05\0", 8) ? 0 : 1;
+    });
+    EXPECT_EQ("status 24\n", quenda_test::read_file(held));
+    EXPECT_EQ(0, status);
+}
+
 // Connects to the control socket and sends requests without ever reading
 // the answers, until nothing more goes in.
 UniqueFd silent_client(const std::string& path) {
