@@ -168,12 +168,18 @@ TEST_F(ServeTest, SigtermEndsItAndTheLaterPeerOfALinkIsServedAfterTheFirst) {
 TEST_F(ServeTest, RefusesToReplaceAFileThatIsNotASocket) {
     fs::create_directories(sockets_);
     std::ofstream(sockets_ + "/parallel.sock") << "keep me";
+    // Nor does a printer that does not start take what an earlier one left.
+    fs::create_directories(out_);
+    std::ofstream(out_ + "/transcript.txt") << "earlier\n";
+    std::ofstream(out_ + "/serial-bytes.bin") << "earlier";
     std::string printed;
     EXPECT_FALSE(start(true, &printed));
     EXPECT_EQ(1, wait_for_exit());
     EXPECT_NE(std::string::npos, printed.find("parallel.sock exists and is not a socket")) << printed;
     EXPECT_EQ("keep me", read_file(sockets_ + "/parallel.sock"));
     EXPECT_FALSE(fs::exists(sockets_ + "/serial.sock"));
+    EXPECT_EQ("earlier\n", read_file(out_ + "/transcript.txt"));
+    EXPECT_EQ("earlier", read_file(out_ + "/serial-bytes.bin"));
 }
 
 }  // namespace

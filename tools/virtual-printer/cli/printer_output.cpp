@@ -22,18 +22,23 @@ struct PrinterOutput::Renderer {
 };
 
 PrinterOutput::PrinterOutput(OutputDirectory dir, PageListener* listener)
-    : dir_(std::move(dir)), listener_(listener), renderer_(std::make_unique<Renderer>(dir_)) {
+    : dir_(std::move(dir)), listener_(listener), renderer_(std::make_unique<Renderer>(dir_)) {}
+
+bool PrinterOutput::open_transcript() {
+    if (transcript_tried_) return transcript_ != nullptr;
+    transcript_tried_ = true;
     std::string error;
     const int fd = dir_.create_file(kTranscriptName, &error);
     if (fd < 0) {
         failed(error);
-        return;
+        return false;
     }
     transcript_ = fdopen(fd, "w");
     if (!transcript_) {
         failed("cannot write " + (dir_.path() / kTranscriptName).string() + ": " + std::strerror(errno));
         close(fd);
     }
+    return transcript_ != nullptr;
 }
 
 PrinterOutput::~PrinterOutput() {
@@ -53,7 +58,7 @@ void PrinterOutput::write_transcript() {
     if (!core_) return;
     const std::string lines = core_->take_transcript();
     transcript_lines_ += static_cast<size_t>(std::count(lines.begin(), lines.end(), '\n'));
-    if (transcript_) std::fwrite(lines.data(), 1, lines.size(), transcript_);
+    if (!lines.empty() && open_transcript()) std::fwrite(lines.data(), 1, lines.size(), transcript_);
     if (listener_ && !lines.empty()) listener_->transcript_written(lines);
 }
 
@@ -79,7 +84,7 @@ void PrinterOutput::take_piece(PagePiece&& piece) {
 
 bool PrinterOutput::finish(std::string* error) {
     write_transcript();
-    if (transcript_) {
+    if (open_transcript()) {
         const bool closed = std::fclose(transcript_) == 0;
         transcript_ = nullptr;
         if (!closed)

@@ -21,7 +21,8 @@ struct PagePiece;
 
 class PrinterOutput {
 public:
-    // Writes into dir (transcript.txt is created at once); tells listener,
+    // Writes into dir (transcript.txt is created with the first lines, or
+    // empty at finish: nothing in dir is touched before); tells listener,
     // when not null, of each page written.
     explicit PrinterOutput(OutputDirectory dir, PageListener* listener = nullptr);
     ~PrinterOutput();
@@ -43,6 +44,8 @@ public:
 
 private:
     void take_piece(PagePiece&& piece);
+    // Creates transcript.txt the first time; false when it cannot be had.
+    bool open_transcript();
     void failed(const std::string& why);
 
     struct Renderer;
@@ -51,6 +54,7 @@ private:
     PrinterCore* core_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
     std::FILE* transcript_ = nullptr;
+    bool transcript_tried_ = false;
     std::string error_;  // the first failure
     int pages_ = 0;
     size_t transcript_lines_ = 0;

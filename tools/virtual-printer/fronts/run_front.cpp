@@ -214,6 +214,7 @@ int run_on_virtual_printer(const RunOptions& options, PrinterSession& printer, s
     plan.signal_mask = signals.previous_mask();
     pid_t child = launch_program(plan, error);
     if (child < 0) return -1;
+    if (options.starting) options.starting();
 
     FrontLoop loop(printer, endpoints);
     int status = exit_status_of(loop.serve_until_exit(child));
