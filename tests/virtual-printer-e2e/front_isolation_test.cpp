@@ -189,6 +189,75 @@ TEST(ControlSocket, LivesInAPrivateDirectoryThatSetFindsAndLeavesNothingBehind) 
     rmdir((dir.path() + "/state").c_str());
 }
 
+// A pid that was in use and is no longer.
+pid_t ended_pid() {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(0);
+    int ignored;
+    waitpid(pid, &ignored, 0);
+    return pid;
+}
+
+// A private directory of the user's with a pid file and, maybe, a file of its own.
+void plant_private_directory(const std::string& path, pid_t pid, const char* other_file) {
+    ASSERT_EQ(0, mkdir(path.c_str(), 0700));
+    ASSERT_TRUE(std::ofstream(path + "/printer.pid") << pid << "\n");
+    if (other_file != nullptr) {
+        ASSERT_TRUE(std::ofstream(path + "/" + other_file) << "the user's");
+    }
+}
+
+TEST(ControlSocket, WhatAKilledPrinterLeftGoesWithTheNextAndSetSaysNoneRuns) {
+    if (serial_unavailable())
+        GTEST_SKIP() << "no private mount namespace here: " << quenda_ns::ttys0_namespace_unavailable();
+    ScratchDirectory dir;
+    PrivatePlaceEnvironment environment(dir);
+    const std::string state_file = dir.path() + "/state/quenda-virtual-printer/control-socket";
+    std::fflush(nullptr);
+    const pid_t killed = fork();
+    ASSERT_GE(killed, 0);
+    if (killed == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ScriptedPrinter printer;
+        RunOptions options = options_for(dir, false, {"/bin/sh", "-c", "exec sleep 60"});
+        options.control_path.clear();
+        std::string error;
+        _exit(quenda::vprinter::run_on_virtual_printer(options, printer, &error));
+    }
+    const bool listening = eventually([&] { return exists(state_file); });
+    std::string left = quenda_test::read_file(state_file);
+    kill(killed, SIGKILL);
+    int ignored;
+    waitpid(killed, &ignored, 0);
+    ASSERT_TRUE(listening);
+    ASSERT_FALSE(left.empty());
+    left.pop_back();  // the newline
+    const std::string left_directory = left.substr(0, left.rfind('/'));
+    ASSERT_TRUE(exists(left));
+
+    const quenda_test::Outcome set =
+        quenda_test::run({QUENDA_TEST_VIRTUAL_PRINTER, "set", "reply=2"}, {}, {"QUENDA_VP_CONTROL"});
+    EXPECT_EQ(1, set.exit_status);
+    EXPECT_NE(std::string::npos, set.err.find("no virtual printer is running (the last one, at " + left))
+        << set.err;
+
+    // The next printer removes what the killed one left, and not a live
+    // printer's directory nor one holding a file of the user's.
+    const std::string live = dir.path() + "/quenda-vp-live", kept = dir.path() + "/quenda-vp-kept";
+    plant_private_directory(live, getpid(), nullptr);
+    plant_private_directory(kept, ended_pid(), "notes.txt");
+    ScriptedPrinter printer;
+    RunOptions options = options_for(dir, false, {"/bin/true"});
+    options.control_path.clear();
+    std::string error;
+    ASSERT_EQ(0, quenda::vprinter::run_on_virtual_printer(options, printer, &error)) << error;
+    EXPECT_FALSE(exists(left_directory));
+    EXPECT_FALSE(exists(state_file));
+    EXPECT_TRUE(exists(live + "/printer.pid"));
+    EXPECT_TRUE(exists(kept + "/printer.pid"));
+    EXPECT_TRUE(exists(kept + "/notes.txt"));
+}
+
 TEST(ControlSocket, RefusesAnotherUserEvenWhenTheSocketIsOpenToAll) {
     if (geteuid() != 0) GTEST_SKIP() << "becoming another user takes root";
     if (serial_unavailable())

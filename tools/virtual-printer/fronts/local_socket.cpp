@@ -114,8 +114,7 @@ LocalListener listen_local(const std::string& path, std::string* error) {
             return {};
         }
         // Someone answering there is a printer still running: leave it be.
-        std::string ignored;
-        if (connect_unchecked(path, &ignored).valid()) {
+        if (someone_listens(path)) {
             if (error) *error = "another virtual printer is listening at " + path;
             return {};
         }
@@ -142,6 +141,8 @@ LocalListener listen_local(const std::string& path, std::string* error) {
     }
     return listener;
 }
+
+bool someone_listens(const std::string& path) { return connect_unchecked(path, nullptr).valid(); }
 
 UniqueFd connect_local(const std::string& path, std::string* error) {
     UniqueFd fd = connect_unchecked(path, error);

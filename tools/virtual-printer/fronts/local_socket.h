@@ -65,6 +65,10 @@ private:
 // longer running is replaced; a live one is not, nor a file that is no socket.
 LocalListener listen_local(const std::string& path, std::string* error);
 
+// Whether anyone accepts a connection at `path`: what tells a socket file
+// whose printer still runs from one it left behind.
+bool someone_listens(const std::string& path);
+
 // Connects to `path` (close-on-exec, blocking). A socket served by another
 // user (neither this one nor root) is refused, saying so.
 UniqueFd connect_local(const std::string& path, std::string* error);
