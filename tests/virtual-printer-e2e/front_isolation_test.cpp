@@ -302,7 +302,7 @@ TEST(ControlSocket, RefusesAnotherUserEvenWhenTheSocketIsOpenToAll) {
 TEST(SetCommand, DoesNotTalkToAPrinterOfAnotherUser) {
     if (geteuid() != 0) GTEST_SKIP() << "becoming another user takes root";
     ScratchDirectory dir;
-    ASSERT_EQ(0, chmod(dir.path().c_str(), 0777));
+    ASSERT_EQ(0, chmod(dir.path().c_str(), 01777));  // open to all, as /tmp is
     const std::string impostor = dir.path() + "/impostor.sock";
     int ready[2];
     ASSERT_EQ(0, pipe(ready));

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -336,6 +337,28 @@ TEST(Standin, WithoutAVirtualPrinterTheParallelPortDoesNotOpen) {
         quenda_test::run({QUENDA_TEST_PROBE, "/dev/parport0"}, {},
                          {"QUENDA_VP_PARALLEL_SOCKET", std::string("LD_PRELOAD=") + QUENDA_TEST_STANDIN,
                           "ASAN_OPTIONS=verify_asan_link_order=0"});
+    EXPECT_EQ(3, probe.exit_status) << probe.err;  // InitializePort refused
+}
+
+TEST(Standin, DoesNotPrintOnAParallelSocketServedByAnotherUser) {
+    if (geteuid() != 0) GTEST_SKIP() << "becoming another user takes root";
+    ScratchDirectory dir;
+    ASSERT_EQ(0, chown(dir.path().c_str(), 65534, 65534));
+    // Who listens is who made the listening socket listen.
+    const std::string path = dir / "parallel.sock";
+    ASSERT_EQ(0, seteuid(65534));
+    quenda::vprinter::UniqueFd impostor(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    const bool listening = bind(impostor.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                           listen(impostor.get(), 1) == 0;
+    ASSERT_EQ(0, seteuid(0));
+    ASSERT_TRUE(listening);
+    const quenda_test::Outcome probe = quenda_test::run(
+        {QUENDA_TEST_PROBE, "/dev/parport0"}, {},
+        {"QUENDA_VP_PARALLEL_SOCKET=" + path, std::string("LD_PRELOAD=") + QUENDA_TEST_STANDIN,
+         "ASAN_OPTIONS=verify_asan_link_order=0"});
     EXPECT_EQ(3, probe.exit_status) << probe.err;  // InitializePort refused
 }
 

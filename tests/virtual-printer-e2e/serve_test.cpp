@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "local_socket.h"
 #include "programs.h"
@@ -38,16 +40,16 @@ protected:
     // Starts the printer and waits for its "serving" line; false (with what
     // it printed) when it ended instead.
     bool start(bool until_hangup, std::string* printed) {
+        return start(
+            {"--sockets", sockets_, "--out", out_, until_hangup ? "--until-hangup" : "--drawer=closed"},
+            printed);
+    }
+    bool start(const std::vector<std::string>& args, std::string* printed) {
         int out[2];
         if (pipe(out) != 0) return false;
         quenda_test::ProgramStart program;
-        program.argv = {QUENDA_TEST_VIRTUAL_PRINTER,
-                        "serve",
-                        "--sockets",
-                        sockets_,
-                        "--out",
-                        out_,
-                        until_hangup ? "--until-hangup" : "--drawer=closed"};
+        program.argv = {QUENDA_TEST_VIRTUAL_PRINTER, "serve"};
+        program.argv.insert(program.argv.end(), args.begin(), args.end());
         program.out = program.err = out[1];
         pid_ = quenda_test::start_program(program);
         close(out[1]);
@@ -180,6 +182,52 @@ TEST_F(ServeTest, RefusesToReplaceAFileThatIsNotASocket) {
     EXPECT_FALSE(fs::exists(sockets_ + "/serial.sock"));
     EXPECT_EQ("earlier\n", read_file(out_ + "/transcript.txt"));
     EXPECT_EQ("earlier", read_file(out_ + "/serial-bytes.bin"));
+}
+
+// No one else can take the printer's socket names: a folder that is a link,
+// another user's, or open for others to rename in is refused for the link
+// sockets and for the control socket alike, and no socket is left there.
+TEST_F(ServeTest, RefusesAFolderWhereAnotherUserCouldTakeTheSockets) {
+    const std::string real = dir_ / "real", link = dir_ / "link", open_to_all = dir_ / "open";
+    const std::string others = dir_ / "others";
+    ASSERT_EQ(0, mkdir(real.c_str(), 0700));
+    ASSERT_EQ(0, symlink(real.c_str(), link.c_str()));
+    ASSERT_EQ(0, mkdir(open_to_all.c_str(), 0700));
+    ASSERT_EQ(0, chmod(open_to_all.c_str(), 0777));
+    ASSERT_EQ(0, mkdir(others.c_str(), 0700));
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(0, chown(others.c_str(), 65534, 65534));
+    }
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* reason;
+        std::string untouched;  // where no socket may appear
+    };
+    const std::vector<Case> cases = {
+        {"a symbolic link", {"--sockets", link}, "is a symbolic link", real},
+        {"open to all", {"--sockets", open_to_all}, "others may write in it", open_to_all},
+        {"control open to all",
+         {"--sockets", real, "--control", open_to_all + "/control.sock"},
+         "others may write in it",
+         open_to_all},
+        {"another user's", {"--sockets", others}, "belongs to another user (uid 65534)", others},
+    };
+    for (const Case& c : cases) {
+        if (c.untouched == others && !root) continue;  // only root can give a folder away
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--out", out_, "--until-hangup"});
+        std::string printed;
+        if (start(args, &printed)) {
+            ADD_FAILURE() << c.name << ": it serves";
+            kill(pid_, SIGTERM);
+        }
+        EXPECT_EQ(1, wait_for_exit()) << c.name;
+        EXPECT_NE(std::string::npos, printed.find(c.reason)) << c.name << ": " << printed;
+        EXPECT_TRUE(fs::is_empty(c.untouched)) << c.name;
+        EXPECT_TRUE(fs::is_empty(real)) << c.name;
+    }
 }
 
 }  // namespace

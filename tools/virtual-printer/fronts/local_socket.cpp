@@ -59,6 +59,28 @@ int bind_private(int fd, const sockaddr_un& address) {
     return rc;
 }
 
+// See listen_local.
+bool folder_keeps_sockets(const std::string& path, std::string* error) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    struct stat st {};
+    std::string why;
+    if (lstat(folder.c_str(), &st) != 0) {
+        why = std::string(std::strerror(errno));
+    } else if (S_ISLNK(st.st_mode)) {
+        why = "it is a symbolic link";
+    } else if (!S_ISDIR(st.st_mode)) {
+        why = "it is not a directory";
+    } else if (st.st_uid != geteuid() && st.st_uid != 0) {
+        why = "it belongs to another user (uid " + std::to_string(st.st_uid) + ")";
+    } else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0) {
+        why = "others may write in it (and so rename the socket away): make it 0755 or 0700, or sticky";
+    }
+    if (why.empty()) return true;
+    if (error) *error = "not listening at " + path + " in " + folder + ": " + why;
+    return false;
+}
+
 }  // namespace
 
 void UniqueFd::reset(int fd) {
@@ -96,7 +118,7 @@ void LocalListener::reset() {
 
 LocalListener listen_local(const std::string& path, std::string* error) {
     sockaddr_un address;
-    if (!fill_address(path, &address, error)) return {};
+    if (!fill_address(path, &address, error) || !folder_keeps_sockets(path, error)) return {};
     UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!fd.valid()) {
         if (error) *error = reason("socket for", path);
