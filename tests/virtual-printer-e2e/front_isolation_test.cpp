@@ -66,6 +66,18 @@ bool eventually(const std::function<bool()>& ready) {
     return true;
 }
 
+// A shell command that waits until `path` exists, 20 s at most.
+std::string wait_for_file(const std::string& path) {
+    return "i=0; until [ -e '" + path + "' ] || [ $i -ge 400 ]; do sleep 0.05; i=$((i + 1)); done";
+}
+
+// Creates its file when it goes: what a program waiting with wait_for_file
+// waits for, on every way out of a helper thread.
+struct LetGo {
+    const std::string& path;
+    ~LetGo() { std::ofstream(path) << "go\n"; }
+};
+
 // Runs `body` in a child that has become nobody; its exit code, or -1.
 int as_nobody(const std::function<int()>& body) {
     std::fflush(nullptr);
@@ -265,10 +277,11 @@ TEST(ControlSocket, RefusesAnotherUserEvenWhenTheSocketIsOpenToAll) {
     ScratchDirectory dir;
     ASSERT_EQ(0, chmod(dir.path().c_str(), 0755));
     const std::string go = dir.path() + "/go";
-    ASSERT_EQ(0, mkfifo(go.c_str(), 0600));
     mode_t made_mode = 0;
     int foreign = -1;
     std::thread other_user([&] {
+        // However this ends, the program is let go (and never waits for long).
+        const LetGo let_go{go};
         if (!eventually([&] { return exists(dir / "control.sock"); })) return;
         struct stat st {};
         if (stat((dir / "control.sock").c_str(), &st) == 0) made_mode = st.st_mode & 0777;
@@ -285,14 +298,12 @@ TEST(ControlSocket, RefusesAnotherUserEvenWhenTheSocketIsOpenToAll) {
             char reply[16];
             return recv(fd.get(), reply, sizeof reply, 0) > 0 ? 1 : 0;
         });
-        std::ofstream(go) << "go\n";
     });
     ScriptedPrinter printer;
     std::string error;
     const int status = quenda::vprinter::run_on_virtual_printer(
-        options_for(dir, false, {"/bin/sh", "-c", "read line < '" + go + "'"}), printer, &error);
+        options_for(dir, false, {"/bin/sh", "-c", wait_for_file(go)}), printer, &error);
     other_user.join();
-    unlink(go.c_str());
     ASSERT_EQ(0, status) << error;
     EXPECT_EQ(0600u, made_mode);
     EXPECT_EQ(0, foreign);
