@@ -189,15 +189,18 @@ TEST_F(ServeTest, RefusesToReplaceAFileThatIsNotASocket) {
 // sockets and for the control socket alike, and no socket is left there.
 TEST_F(ServeTest, RefusesAFolderWhereAnotherUserCouldTakeTheSockets) {
     const std::string real = dir_ / "real", link = dir_ / "link", open_to_all = dir_ / "open";
-    const std::string others = dir_ / "others";
+    const std::string others = dir_ / "others", group = dir_ / "group";
     ASSERT_EQ(0, mkdir(real.c_str(), 0700));
     ASSERT_EQ(0, symlink(real.c_str(), link.c_str()));
     ASSERT_EQ(0, mkdir(open_to_all.c_str(), 0700));
     ASSERT_EQ(0, chmod(open_to_all.c_str(), 0777));
     ASSERT_EQ(0, mkdir(others.c_str(), 0700));
     const bool root = geteuid() == 0;
+    ASSERT_EQ(0, mkdir(group.c_str(), 0700));
+    ASSERT_EQ(0, chmod(group.c_str(), 0770));
     if (root) {
         ASSERT_EQ(0, chown(others.c_str(), 65534, 65534));
+        ASSERT_EQ(0, chown(group.c_str(), geteuid(), 65534));  // a group the user is not
     }
     struct Case {
         const char* name;
@@ -213,9 +216,11 @@ TEST_F(ServeTest, RefusesAFolderWhereAnotherUserCouldTakeTheSockets) {
          "others may write in it",
          open_to_all},
         {"another user's", {"--sockets", others}, "belongs to another user (uid 65534)", others},
+        {"another group's to write in", {"--sockets", group}, "others may write in it", group},
     };
     for (const Case& c : cases) {
-        if (c.untouched == others && !root) continue;  // only root can give a folder away
+        if ((c.untouched == others || c.untouched == group) && !root)
+            continue;  // root can give a folder away
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--out", out_, "--until-hangup"});
         std::string printed;

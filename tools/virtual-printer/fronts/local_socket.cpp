@@ -73,7 +73,10 @@ bool folder_keeps_sockets(const std::string& path, std::string* error) {
         why = "it is not a directory";
     } else if (st.st_uid != geteuid() && st.st_uid != 0) {
         why = "it belongs to another user (uid " + std::to_string(st.st_uid) + ")";
-    } else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0) {
+    } else if ((st.st_mode & S_ISVTX) == 0 &&
+               ((st.st_mode & S_IWOTH) != 0 || ((st.st_mode & S_IWGRP) != 0 && st.st_gid != getegid()))) {
+        // Others, or a group not the user's own, could rename what is in it
+        // (the user's own group is the one a umask of 002 lets write).
         why = "others may write in it (and so rename the socket away): make it 0755 or 0700, or sticky";
     }
     if (why.empty()) return true;

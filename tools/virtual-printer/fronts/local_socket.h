@@ -66,7 +66,8 @@ private:
 // The folder of `path` is held to the rules of the output folder, so that no
 // one else can rename the socket away and put their own in its place: it is
 // refused when it is a symbolic link, no directory, another user's (unless
-// root's), or open for others to write in without the sticky bit.
+// root's), or open for others (or another group) to write in without the
+// sticky bit.
 LocalListener listen_local(const std::string& path, std::string* error);
 
 // Whether anyone accepts a connection at `path`: what tells a socket file
