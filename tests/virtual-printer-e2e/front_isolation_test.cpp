@@ -225,18 +225,20 @@ TEST(ControlSocket, WhatAKilledPrinterLeftGoesWithTheNextAndSetSaysNoneRuns) {
     ScratchDirectory dir;
     PrivatePlaceEnvironment environment(dir);
     const std::string state_file = dir.path() + "/state/quenda-virtual-printer/control-socket";
+    const std::string running = dir / "running";  // once the program runs, holding nothing of the printer's
     std::fflush(nullptr);
     const pid_t killed = fork();
     ASSERT_GE(killed, 0);
     if (killed == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         ScriptedPrinter printer;
-        RunOptions options = options_for(dir, false, {"/bin/sh", "-c", "exec sleep 60"});
+        RunOptions options =
+            options_for(dir, false, {"/bin/sh", "-c", "touch '" + running + "'; exec sleep 60"});
         options.control_path.clear();
         std::string error;
         _exit(quenda::vprinter::run_on_virtual_printer(options, printer, &error));
     }
-    const bool listening = eventually([&] { return exists(state_file); });
+    const bool listening = eventually([&] { return exists(running) && exists(state_file); });
     std::string left = quenda_test::read_file(state_file);
     kill(killed, SIGKILL);
     int ignored;
@@ -359,13 +361,16 @@ TEST(Lifetime, APortHeldByAKilledProgramOpensForTheNextOne) {
     ScratchDirectory dir;
     ASSERT_EQ(0, chown(dir.path().c_str(), kNobody, kNogroup));
     // The first program takes the port exclusively and is killed holding it;
-    // as with a real port's last close, the next one (an ordinary user's:
-    // root passes the mark anyway) opens it. Its exit status is the run's.
+    // as after a real port's last close, the next one (an ordinary user's:
+    // root passes the mark anyway) opens it: not in the very moment the first
+    // one's end takes to reach the front, but within 5 s. Its exit status is
+    // the run's (3: the port did not open).
     const std::string held = dir / "held";
     const std::string script = "'" QUENDA_TEST_PROBE "' /dev/ttyS0 hold > '" + held +
                                "' & i=0; until grep -q status '" + held +
                                "' || [ $i -ge 400 ]; do sleep 0.05; i=$((i + 1)); done; "
-                               "kill -KILL $!; wait $!; exec '" QUENDA_TEST_PROBE "' /dev/ttyS0";
+                               "kill -KILL $!; wait $!; i=0; until '" QUENDA_TEST_PROBE
+                               "' /dev/ttyS0; do [ $i -ge 50 ] && exit 3; sleep 0.1; i=$((i + 1)); done";
     const int status = as_nobody([&] {
         // As a user's own login would be (the change of user left it not):
         // its /proc files are its own, so it can map itself in a namespace.

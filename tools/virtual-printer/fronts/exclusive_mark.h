@@ -2,7 +2,9 @@
 // The front keeps the pseudo-terminal's slave open for as long as the run
 // lasts, so that last close never comes by itself: this watch counts the
 // program's opens and closes of the slave and clears the mark once the last
-// of them is closed, however the program ended (a SIGKILL included).
+// of them is closed, however the program ended (a SIGKILL included). That is
+// a moment after the close, when the front's loop takes the news: an open
+// made in that moment may still find the port taken.
 #pragma once
 
 #include <string>
