@@ -2,8 +2,10 @@
 // socket, as an emulator's ports connect to them, run as its own process.
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -182,6 +184,43 @@ TEST_F(ServeTest, RefusesToReplaceAFileThatIsNotASocket) {
     EXPECT_FALSE(fs::exists(sockets_ + "/serial.sock"));
     EXPECT_EQ("earlier\n", read_file(out_ + "/transcript.txt"));
     EXPECT_EQ("earlier", read_file(out_ + "/serial-bytes.bin"));
+}
+
+// Another user is hung up on at every link socket, even one left open to all,
+// and what they sent is not printed.
+TEST_F(ServeTest, HangsUpOnAnotherUserAtEachLinkSocket) {
+    if (geteuid() != 0) GTEST_SKIP() << "becoming another user takes root";
+    ASSERT_EQ(0, chmod(dir_.path().c_str(), 0755));
+    ASSERT_EQ(0, mkdir(sockets_.c_str(), 0755));
+    std::string printed;
+    ASSERT_TRUE(start(false, &printed)) << printed;
+    for (const char* name : {"serial.sock", "parallel.sock"}) {
+        const std::string path = sockets_ + "/" + name;
+        ASSERT_EQ(0, chmod(path.c_str(), 0666));  // as a umask of 000 would have left it
+        // 0: hung up on without an answer, 1: answered, 2: could not connect.
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+            std::string why;
+            UniqueFd fd = quenda::vprinter::connect_local(path, &why);  // a printer of root's: allowed
+            if (!fd.valid()) _exit(2);
+            send_all(fd.get(), std::string("\x05\x00", 2) + "FOREIGN\n");
+            pollfd p{fd.get(), POLLIN, 0};
+            char reply;
+            _exit(poll(&p, 1, 20000) == 1 && recv(fd.get(), &reply, 1, 0) == 1 ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(pid, waitpid(pid, &status, 0));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name << ": " << status;
+    }
+    kill(pid_, SIGTERM);
+    ASSERT_EQ(0, wait_for_exit());
+    EXPECT_EQ("", read_file(out_ + "/serial-bytes.bin"));
+    EXPECT_EQ("", read_file(out_ + "/parallel-bytes.bin"));
+    EXPECT_EQ(std::string::npos, read_file(out_ + "/transcript.txt").find("FOREIGN"));
 }
 
 // No one else can take the printer's socket names: a folder that is a link,
