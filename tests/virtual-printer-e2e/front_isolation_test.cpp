@@ -67,6 +67,18 @@ bool eventually(const std::function<bool()>& ready) {
     return true;
 }
 
+// A shell command that waits until `path` exists, 20 s at most.
+std::string wait_for_file(const std::string& path) {
+    return "i=0; until [ -e '" + path + "' ] || [ $i -ge 400 ]; do sleep 0.05; i=$((i + 1)); done";
+}
+
+// Creates its file when it goes: what a program waiting with wait_for_file
+// waits for, on every way out of a helper thread.
+struct LetGo {
+    const std::string& path;
+    ~LetGo() { std::ofstream(path) << "go\n"; }
+};
+
 // Runs `body` in a child that has become nobody; its exit code, or -1.
 int as_nobody(const std::function<int()>& body) {
     std::fflush(nullptr);
@@ -189,6 +201,77 @@ TEST(ControlSocket, LivesInAPrivateDirectoryThatSetFindsAndLeavesNothingBehind) 
     rmdir((dir.path() + "/state").c_str());
 }
 
+// A pid that was in use and is no longer.
+pid_t ended_pid() {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(0);
+    int ignored;
+    waitpid(pid, &ignored, 0);
+    return pid;
+}
+
+// A private directory of the user's with a pid file and, maybe, a file of its own.
+void plant_private_directory(const std::string& path, pid_t pid, const char* other_file) {
+    ASSERT_EQ(0, mkdir(path.c_str(), 0700));
+    ASSERT_TRUE(std::ofstream(path + "/printer.pid") << pid << "\n");
+    if (other_file != nullptr) {
+        ASSERT_TRUE(std::ofstream(path + "/" + other_file) << "the user's");
+    }
+}
+
+TEST(ControlSocket, WhatAKilledPrinterLeftGoesWithTheNextAndSetSaysNoneRuns) {
+    if (serial_unavailable())
+        GTEST_SKIP() << "no private mount namespace here: " << quenda_ns::ttys0_namespace_unavailable();
+    ScratchDirectory dir;
+    PrivatePlaceEnvironment environment(dir);
+    const std::string state_file = dir.path() + "/state/quenda-virtual-printer/control-socket";
+    const std::string running = dir / "running";  // once the program runs, holding nothing of the printer's
+    std::fflush(nullptr);
+    const pid_t killed = fork();
+    ASSERT_GE(killed, 0);
+    if (killed == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ScriptedPrinter printer;
+        RunOptions options =
+            options_for(dir, false, {"/bin/sh", "-c", "touch '" + running + "'; exec sleep 60"});
+        options.control_path.clear();
+        std::string error;
+        _exit(quenda::vprinter::run_on_virtual_printer(options, printer, &error));
+    }
+    const bool listening = eventually([&] { return exists(running) && exists(state_file); });
+    std::string left = quenda_test::read_file(state_file);
+    kill(killed, SIGKILL);
+    int ignored;
+    waitpid(killed, &ignored, 0);
+    ASSERT_TRUE(listening);
+    ASSERT_FALSE(left.empty());
+    left.pop_back();  // the newline
+    const std::string left_directory = left.substr(0, left.rfind('/'));
+    ASSERT_TRUE(exists(left));
+
+    const quenda_test::Outcome set =
+        quenda_test::run({QUENDA_TEST_VIRTUAL_PRINTER, "set", "reply=2"}, {}, {"QUENDA_VP_CONTROL"});
+    EXPECT_EQ(1, set.exit_status);
+    EXPECT_NE(std::string::npos, set.err.find("no virtual printer is running (the last one, at " + left))
+        << set.err;
+
+    // The next printer removes what the killed one left, and not a live
+    // printer's directory nor one holding a file of the user's.
+    const std::string live = dir.path() + "/quenda-vp-live", kept = dir.path() + "/quenda-vp-kept";
+    plant_private_directory(live, getpid(), nullptr);
+    plant_private_directory(kept, ended_pid(), "notes.txt");
+    ScriptedPrinter printer;
+    RunOptions options = options_for(dir, false, {"/bin/true"});
+    options.control_path.clear();
+    std::string error;
+    ASSERT_EQ(0, quenda::vprinter::run_on_virtual_printer(options, printer, &error)) << error;
+    EXPECT_FALSE(exists(left_directory));
+    EXPECT_FALSE(exists(state_file));
+    EXPECT_TRUE(exists(live + "/printer.pid"));
+    EXPECT_TRUE(exists(kept + "/printer.pid"));
+    EXPECT_TRUE(exists(kept + "/notes.txt"));
+}
+
 TEST(ControlSocket, RefusesAnotherUserEvenWhenTheSocketIsOpenToAll) {
     if (geteuid() != 0) GTEST_SKIP() << "becoming another user takes root";
     if (serial_unavailable())
@@ -196,10 +279,11 @@ TEST(ControlSocket, RefusesAnotherUserEvenWhenTheSocketIsOpenToAll) {
     ScratchDirectory dir;
     ASSERT_EQ(0, chmod(dir.path().c_str(), 0755));
     const std::string go = dir.path() + "/go";
-    ASSERT_EQ(0, mkfifo(go.c_str(), 0600));
     mode_t made_mode = 0;
     int foreign = -1;
     std::thread other_user([&] {
+        // However this ends, the program is let go (and never waits for long).
+        const LetGo let_go{go};
         if (!eventually([&] { return exists(dir / "control.sock"); })) return;
         struct stat st {};
         if (stat((dir / "control.sock").c_str(), &st) == 0) made_mode = st.st_mode & 0777;
@@ -216,14 +300,12 @@ TEST(ControlSocket, RefusesAnotherUserEvenWhenTheSocketIsOpenToAll) {
             char reply[16];
             return recv(fd.get(), reply, sizeof reply, 0) > 0 ? 1 : 0;
         });
-        std::ofstream(go) << "go\n";
     });
     ScriptedPrinter printer;
     std::string error;
     const int status = quenda::vprinter::run_on_virtual_printer(
-        options_for(dir, false, {"/bin/sh", "-c", "read line < '" + go + "'"}), printer, &error);
+        options_for(dir, false, {"/bin/sh", "-c", wait_for_file(go)}), printer, &error);
     other_user.join();
-    unlink(go.c_str());
     ASSERT_EQ(0, status) << error;
     EXPECT_EQ(0600u, made_mode);
     EXPECT_EQ(0, foreign);
@@ -233,7 +315,7 @@ TEST(ControlSocket, RefusesAnotherUserEvenWhenTheSocketIsOpenToAll) {
 TEST(SetCommand, DoesNotTalkToAPrinterOfAnotherUser) {
     if (geteuid() != 0) GTEST_SKIP() << "becoming another user takes root";
     ScratchDirectory dir;
-    ASSERT_EQ(0, chmod(dir.path().c_str(), 0777));
+    ASSERT_EQ(0, chmod(dir.path().c_str(), 01777));  // open to all, as /tmp is
     const std::string impostor = dir.path() + "/impostor.sock";
     int ready[2];
     ASSERT_EQ(0, pipe(ready));
@@ -270,6 +352,38 @@ TEST(SetCommand, DoesNotTalkToAPrinterOfAnotherUser) {
     unlink(impostor.c_str());
     EXPECT_FALSE(accepted);
     EXPECT_NE(std::string::npos, report.find("belongs to user 65534")) << report;
+}
+
+TEST(Lifetime, APortHeldByAKilledProgramOpensForTheNextOne) {
+    if (geteuid() != 0) GTEST_SKIP() << "becoming another user takes root";
+    if (serial_unavailable())
+        GTEST_SKIP() << "no private mount namespace here: " << quenda_ns::ttys0_namespace_unavailable();
+    ScratchDirectory dir;
+    ASSERT_EQ(0, chown(dir.path().c_str(), kNobody, kNogroup));
+    // The first program takes the port exclusively and is killed holding it;
+    // as after a real port's last close, the next one (an ordinary user's:
+    // root passes the mark anyway) opens it: not in the very moment the first
+    // one's end takes to reach the front, but within 5 s. Its exit status is
+    // the run's (3: the port did not open).
+    const std::string held = dir / "held";
+    const std::string script = "'" QUENDA_TEST_PROBE "' /dev/ttyS0 hold > '" + held +
+                               "' & i=0; until grep -q status '" + held +
+                               "' || [ $i -ge 400 ]; do sleep 0.05; i=$((i + 1)); done; "
+                               "kill -KILL $!; wait $!; i=0; until '" QUENDA_TEST_PROBE
+                               "' /dev/ttyS0; do [ $i -ge 50 ] && exit 3; sleep 0.1; i=$((i + 1)); done";
+    const int status = as_nobody([&] {
+        // As a user's own login would be (the change of user left it not):
+        // its /proc files are its own, so it can map itself in a namespace.
+        prctl(PR_SET_DUMPABLE, 1);
+        ScriptedPrinter printer;
+        std::string error;
+        const int ran = quenda::vprinter::run_on_virtual_printer(
+            options_for(dir, false, {"/bin/sh", "-c", script}), printer, &error);
+        if (ran != 0) std::fprintf(stderr, "run: %d %s\n", ran, error.c_str());
+        return ran == 0 && printer.received == std::string("AB\x05\0AB\x05\0", 8) ? 0 : 1;
+    });
+    EXPECT_EQ("status 24\n", quenda_test::read_file(held));
+    EXPECT_EQ(0, status);
 }
 
 // Connects to the control socket and sends requests without ever reading

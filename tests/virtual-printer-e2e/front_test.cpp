@@ -1,12 +1,16 @@
 // The fronts, with a scripted printer behind them and the real libquenda in the program.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -167,6 +171,71 @@ TEST(Front, SetUpFailuresAreReportedBeforeAnythingRuns) {
     }
 }
 
+// A listening TCP socket on the loopback, for a --web port that is taken.
+struct TakenPort {
+    TakenPort() {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (fd.valid() && bind(fd.get(), reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+            listen(fd.get(), 1) == 0 &&
+            getsockname(fd.get(), reinterpret_cast<sockaddr*>(&address), &size) == 0)
+            port = ntohs(address.sin_port);
+    }
+    quenda::vprinter::UniqueFd fd{socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+    int port = 0;
+};
+
+TEST(RunCommand, TheEarlierOutputStaysUntilTheRunReallyStarts) {
+    if (serial_unavailable())
+        GTEST_SKIP() << "no private mount namespace here: " << quenda_ns::ttys0_namespace_unavailable();
+    ScratchDirectory dir;
+    const std::string out = dir / "out";
+    ASSERT_EQ(0, mkdir(out.c_str(), 0700));
+    const std::string transcript = out + "/transcript.txt", page = out + "/page-001.png";
+    ASSERT_TRUE(std::ofstream(transcript) << "earlier\n");
+    ASSERT_TRUE(std::ofstream(page) << "earlier");
+    const TakenPort taken;
+    ASSERT_NE(0, taken.port);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::vector<std::string> no_namespace = {
+        std::string("LD_PRELOAD=") + QUENDA_TEST_UNSHARE_FAILS,
+        "ASAN_OPTIONS=" + (asan != nullptr ? std::string(asan) + ":" : "") + "verify_asan_link_order=0"};
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::string> environment;
+        int status;
+    };
+    const Case cases[] = {
+        {"an unknown option", {"--bogus", "--", "true"}, {}, 2},
+        {"an unknown setting", {"--bogus=1", "--", "true"}, {}, 1},
+        {"a program that cannot run", {"--", "/nonexistent/program"}, {}, 1},
+        {"a --web port in use", {"--web", std::to_string(taken.port), "--", "true"}, {}, 1},
+        {"no namespace", {"--", "true"}, no_namespace, 1},
+        {"a control path that is no socket", {"--control", transcript, "--", "true"}, {}, 1},
+    };
+    auto run = [&](const std::vector<std::string>& args, const std::vector<std::string>& environment) {
+        std::vector<std::string> argv = {QUENDA_TEST_VIRTUAL_PRINTER, "run",   "--control",
+                                         dir / "control.sock",        "--out", out};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return quenda_test::run(argv, {}, environment);
+    };
+    for (const Case& c : cases) {
+        const quenda_test::Outcome outcome = run(c.args, c.environment);
+        EXPECT_EQ(c.status, outcome.exit_status) << c.name << ": " << outcome.err;
+        EXPECT_EQ("earlier\n", quenda_test::read_file(transcript)) << c.name;
+        EXPECT_EQ("earlier", quenda_test::read_file(page)) << c.name;
+    }
+    // One that starts clears them before the program prints.
+    const quenda_test::Outcome started = run({"--", "true"}, {});
+    EXPECT_EQ(0, started.exit_status) << started.err;
+    EXPECT_EQ("", quenda_test::read_file(transcript));
+    struct stat st {};
+    EXPECT_NE(0, lstat(page.c_str(), &st)) << "the earlier page is still there";
+}
+
 TEST(Front, AProcessLeftFloodingThePortDoesNotKeepTheRunFromEnding) {
     if (serial_unavailable())
         GTEST_SKIP() << "no private mount namespace here: " << quenda_ns::ttys0_namespace_unavailable();
@@ -268,6 +337,28 @@ TEST(Standin, WithoutAVirtualPrinterTheParallelPortDoesNotOpen) {
         quenda_test::run({QUENDA_TEST_PROBE, "/dev/parport0"}, {},
                          {"QUENDA_VP_PARALLEL_SOCKET", std::string("LD_PRELOAD=") + QUENDA_TEST_STANDIN,
                           "ASAN_OPTIONS=verify_asan_link_order=0"});
+    EXPECT_EQ(3, probe.exit_status) << probe.err;  // InitializePort refused
+}
+
+TEST(Standin, DoesNotPrintOnAParallelSocketServedByAnotherUser) {
+    if (geteuid() != 0) GTEST_SKIP() << "becoming another user takes root";
+    ScratchDirectory dir;
+    ASSERT_EQ(0, chown(dir.path().c_str(), 65534, 65534));
+    // Who listens is who made the listening socket listen.
+    const std::string path = dir / "parallel.sock";
+    ASSERT_EQ(0, seteuid(65534));
+    quenda::vprinter::UniqueFd impostor(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    const bool listening = bind(impostor.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                           listen(impostor.get(), 1) == 0;
+    ASSERT_EQ(0, seteuid(0));
+    ASSERT_TRUE(listening);
+    const quenda_test::Outcome probe = quenda_test::run(
+        {QUENDA_TEST_PROBE, "/dev/parport0"}, {},
+        {"QUENDA_VP_PARALLEL_SOCKET=" + path, std::string("LD_PRELOAD=") + QUENDA_TEST_STANDIN,
+         "ASAN_OPTIONS=verify_asan_link_order=0"});
     EXPECT_EQ(3, probe.exit_status) << probe.err;  // InitializePort refused
 }
 

@@ -2,9 +2,12 @@
 // socket, as an emulator's ports connect to them, run as its own process.
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +16,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "local_socket.h"
 #include "programs.h"
@@ -38,16 +42,16 @@ protected:
     // Starts the printer and waits for its "serving" line; false (with what
     // it printed) when it ended instead.
     bool start(bool until_hangup, std::string* printed) {
+        return start(
+            {"--sockets", sockets_, "--out", out_, until_hangup ? "--until-hangup" : "--drawer=closed"},
+            printed);
+    }
+    bool start(const std::vector<std::string>& args, std::string* printed) {
         int out[2];
         if (pipe(out) != 0) return false;
         quenda_test::ProgramStart program;
-        program.argv = {QUENDA_TEST_VIRTUAL_PRINTER,
-                        "serve",
-                        "--sockets",
-                        sockets_,
-                        "--out",
-                        out_,
-                        until_hangup ? "--until-hangup" : "--drawer=closed"};
+        program.argv = {QUENDA_TEST_VIRTUAL_PRINTER, "serve"};
+        program.argv.insert(program.argv.end(), args.begin(), args.end());
         program.out = program.err = out[1];
         pid_ = quenda_test::start_program(program);
         close(out[1]);
@@ -168,12 +172,106 @@ TEST_F(ServeTest, SigtermEndsItAndTheLaterPeerOfALinkIsServedAfterTheFirst) {
 TEST_F(ServeTest, RefusesToReplaceAFileThatIsNotASocket) {
     fs::create_directories(sockets_);
     std::ofstream(sockets_ + "/parallel.sock") << "keep me";
+    // Nor does a printer that does not start take what an earlier one left.
+    fs::create_directories(out_);
+    std::ofstream(out_ + "/transcript.txt") << "earlier\n";
+    std::ofstream(out_ + "/serial-bytes.bin") << "earlier";
     std::string printed;
     EXPECT_FALSE(start(true, &printed));
     EXPECT_EQ(1, wait_for_exit());
     EXPECT_NE(std::string::npos, printed.find("parallel.sock exists and is not a socket")) << printed;
     EXPECT_EQ("keep me", read_file(sockets_ + "/parallel.sock"));
     EXPECT_FALSE(fs::exists(sockets_ + "/serial.sock"));
+    EXPECT_EQ("earlier\n", read_file(out_ + "/transcript.txt"));
+    EXPECT_EQ("earlier", read_file(out_ + "/serial-bytes.bin"));
+}
+
+// Another user is hung up on at every link socket, even one left open to all,
+// and what they sent is not printed.
+TEST_F(ServeTest, HangsUpOnAnotherUserAtEachLinkSocket) {
+    if (geteuid() != 0) GTEST_SKIP() << "becoming another user takes root";
+    ASSERT_EQ(0, chmod(dir_.path().c_str(), 0755));
+    ASSERT_EQ(0, mkdir(sockets_.c_str(), 0755));
+    std::string printed;
+    ASSERT_TRUE(start(false, &printed)) << printed;
+    for (const char* name : {"serial.sock", "parallel.sock"}) {
+        const std::string path = sockets_ + "/" + name;
+        ASSERT_EQ(0, chmod(path.c_str(), 0666));  // as a umask of 000 would have left it
+        // 0: hung up on without an answer, 1: answered, 2: could not connect.
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+            std::string why;
+            UniqueFd fd = quenda::vprinter::connect_local(path, &why);  // a printer of root's: allowed
+            if (!fd.valid()) _exit(2);
+            send_all(fd.get(), std::string("\x05\x00", 2) + "FOREIGN\n");
+            pollfd p{fd.get(), POLLIN, 0};
+            char reply;
+            _exit(poll(&p, 1, 20000) == 1 && recv(fd.get(), &reply, 1, 0) == 1 ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(pid, waitpid(pid, &status, 0));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name << ": " << status;
+    }
+    kill(pid_, SIGTERM);
+    ASSERT_EQ(0, wait_for_exit());
+    EXPECT_EQ("", read_file(out_ + "/serial-bytes.bin"));
+    EXPECT_EQ("", read_file(out_ + "/parallel-bytes.bin"));
+    EXPECT_EQ(std::string::npos, read_file(out_ + "/transcript.txt").find("FOREIGN"));
+}
+
+// No one else can take the printer's socket names: a folder that is a link,
+// another user's, or open for others to rename in is refused for the link
+// sockets and for the control socket alike, and no socket is left there.
+TEST_F(ServeTest, RefusesAFolderWhereAnotherUserCouldTakeTheSockets) {
+    const std::string real = dir_ / "real", link = dir_ / "link", open_to_all = dir_ / "open";
+    const std::string others = dir_ / "others", group = dir_ / "group";
+    ASSERT_EQ(0, mkdir(real.c_str(), 0700));
+    ASSERT_EQ(0, symlink(real.c_str(), link.c_str()));
+    ASSERT_EQ(0, mkdir(open_to_all.c_str(), 0700));
+    ASSERT_EQ(0, chmod(open_to_all.c_str(), 0777));
+    ASSERT_EQ(0, mkdir(others.c_str(), 0700));
+    const bool root = geteuid() == 0;
+    ASSERT_EQ(0, mkdir(group.c_str(), 0700));
+    ASSERT_EQ(0, chmod(group.c_str(), 0770));
+    if (root) {
+        ASSERT_EQ(0, chown(others.c_str(), 65534, 65534));
+        ASSERT_EQ(0, chown(group.c_str(), geteuid(), 65534));  // a group the user is not
+    }
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* reason;
+        std::string untouched;  // where no socket may appear
+    };
+    const std::vector<Case> cases = {
+        {"a symbolic link", {"--sockets", link}, "is a symbolic link", real},
+        {"open to all", {"--sockets", open_to_all}, "others may write in it", open_to_all},
+        {"control open to all",
+         {"--sockets", real, "--control", open_to_all + "/control.sock"},
+         "others may write in it",
+         open_to_all},
+        {"another user's", {"--sockets", others}, "belongs to another user (uid 65534)", others},
+        {"another group's to write in", {"--sockets", group}, "others may write in it", group},
+    };
+    for (const Case& c : cases) {
+        if ((c.untouched == others || c.untouched == group) && !root)
+            continue;  // root can give a folder away
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--out", out_, "--until-hangup"});
+        std::string printed;
+        if (start(args, &printed)) {
+            ADD_FAILURE() << c.name << ": it serves";
+            kill(pid_, SIGTERM);
+        }
+        EXPECT_EQ(1, wait_for_exit()) << c.name;
+        EXPECT_NE(std::string::npos, printed.find(c.reason)) << c.name << ": " << printed;
+        EXPECT_TRUE(fs::is_empty(c.untouched)) << c.name;
+        EXPECT_TRUE(fs::is_empty(real)) << c.name;
+    }
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 /* A program for the fronts' tests, using libquenda as any application would:
  *   status_probe DEVICE [SET...]
+ *   status_probe DEVICE hold
  * opens DEVICE, sends "AB" and prints "status N" for one status read through
  * the port link; then, for
  * each SET ("drawer=open"), asks the virtual printer's control socket for the
  * change and prints "status N" again. Exits with 3 when the port cannot be
- * opened, 4 when the control socket refuses, 0 otherwise. */
+ * opened, 4 when the control socket refuses, 0 otherwise. With "hold" it keeps
+ * the port open until it is killed. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -38,6 +40,10 @@ int main(int argc, char** argv) {
     char text[] = "AB";
     if (Tarv_WritePort(text, 2) != 0) return 6;
     printf("status %d\n", Tarv_PortStatus());
+    if (argc == 3 && strcmp(argv[2], "hold") == 0) {
+        fflush(stdout);
+        for (;;) pause();
+    }
     for (int i = 2; i < argc; ++i) {
         if (!ask_control(argv[i])) return 4;
         printf("status %d\n", Tarv_PortStatus());

@@ -3,10 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
-#include <thread>
+#include <functional>
+#include <future>
 
+#include "local_socket.h"
 #include "programs.h"
 #include "web_front.h"
 #include "web_origin.h"
@@ -14,6 +21,7 @@
 namespace {
 
 using quenda::vprinter::PrinterCounters;
+using quenda::vprinter::UniqueFd;
 using quenda::vprinter::WebFront;
 using quenda::vprinter::WebOptions;
 using quenda::vprinter::WebOrigin;
@@ -165,27 +173,70 @@ TEST_F(WebFrontTest, TheTokenIsInThePageAndChangesNeedIt) {
 }
 
 // A browser that opened the events and then reads nothing: whatever the
-// printer publishes, each call returns. Were it to wait on the browser, the
-// test would never end.
+// printer publishes meanwhile, each call returns at once, and once the browser
+// reads again it gets all of it. (A front that waited on the browser would
+// hold the printer until the server gave the browser up, and the browser
+// would not get the rest.)
 TEST_F(WebFrontTest, ABrowserThatReadsNothingNeverHoldsUpThePrinter) {
-    httplib::Client stalled("127.0.0.1", port_);
-    std::atomic<bool> stop{false};
-    std::thread reader([&] {
-        stalled.Get("/events", [&](const char*, size_t) {
-            while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            return false;
-        });
-    });
+    // A browser whose socket takes little, so the server's writes to it soon wait.
+    UniqueFd browser(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const int small = 4096;
+    ASSERT_EQ(0, setsockopt(browser.get(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port_));
+    ASSERT_EQ(0, connect(browser.get(), reinterpret_cast<sockaddr*>(&address), sizeof address));
+    const std::string request =
+        "GET /events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n\r\n";
+    ASSERT_TRUE(quenda::vprinter::send_all(browser.get(), request));
+    std::string received;
+    // Reads what comes within 10 s until `done` holds; false at the end of the stream.
+    auto read_until = [&](const std::function<bool()>& done) {
+        char buffer[65536];
+        pollfd p{browser.get(), POLLIN, 0};
+        while (!done()) {
+            if (poll(&p, 1, 10000) != 1) return false;
+            const ssize_t n = recv(browser.get(), buffer, sizeof buffer, 0);
+            if (n <= 0) return false;
+            received.append(buffer, static_cast<std::size_t>(n));
+        }
+        return true;
+    };
+    ASSERT_TRUE(read_until([&] { return received.find("\r\n\r\n") != std::string::npos; }));
+
+    // 2 MB of events, far more than the browser takes while it reads nothing.
     const std::string line = std::string(200, 'x') + "\n";
+    constexpr std::size_t kLines = 10000;
     PrinterCounters counters;
-    for (std::size_t i = 0; i < 50000; ++i) {
-        front_->transcript_written(line);
-        counters.bytes += line.size();
-        front_->state("drawer=closed", counters);
+    auto published = std::async(std::launch::async, [&] {
+        for (std::size_t i = 0; i < kLines; ++i) {
+            front_->transcript_written(line);
+            counters.bytes += line.size();
+            front_->state("drawer=closed", counters);
+        }
+    });
+    // A guard against a hang, not a speed goal: the calls take a fraction of a second.
+    if (published.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        ADD_FAILURE() << "the printer's thread waits on a browser that reads nothing";
+        std::fflush(nullptr);
+        std::_Exit(1);  // that thread can be neither stopped nor left behind
     }
-    stop = true;
-    front_->stop();
-    reader.join();
+
+    const std::string last_line = "\"n\":" + std::to_string(kLines - 1) + ",";
+    const std::string last_state = "\"bytes\":" + std::to_string(counters.bytes) + ",";
+    std::size_t searched = 0;
+    bool line_seen = false, state_seen = false;
+    EXPECT_TRUE(read_until([&] {
+        const std::size_t from = searched > last_state.size() ? searched - last_state.size() : 0;
+        line_seen = line_seen || received.find(last_line, from) != std::string::npos;
+        state_seen = state_seen || received.find(last_state, from) != std::string::npos;
+        searched = received.size();
+        return line_seen && state_seen;
+    })) << "the stream ended after "
+        << received.size() << " bytes";
+    EXPECT_TRUE(line_seen);
+    EXPECT_TRUE(state_seen);
 }
 
 // A page opened after a long day gets the latest events the front keeps

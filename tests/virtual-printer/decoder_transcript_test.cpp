@@ -87,6 +87,16 @@ const Case kCommands[] = {
                  "B",
                  3),
      {"text \"A\"", "unknown 00", "text \"B\""}},
+    {"delete_is_no_letter",
+     "A\x7F"
+     "B",
+     {"text \"A\"", "unknown 7F", "text \"B\""}},
+    // The 00 belongs to document mode only when it follows the command at once.
+    {"document_query_then_letters_then_zero",
+     std::string("\x1B\x7E\x31"
+                 "AB\x00",
+                 6),
+     {"1B 7E 31  document mode on", "text \"AB\"", "unknown 00"}},
     {"status_request_left_out",
      std::string("A\x05\x00"
                  "B",

@@ -129,6 +129,29 @@ TEST(Layout, GraphicCharactersSitInTheLine) {
               std::vector<PageItem>{line({run(0, U"A"), GraphicRun{12, {0xFF00, 0x8001}}, run(14, U"B")})});
 }
 
+TEST(Layout, AGraphicWiderThanThePaperIsCutAtItsEdgeOnALineOfItsOwn) {
+    const std::vector<uint16_t> columns(kPaperWidthDots + 24, 0x8001);
+    std::string graphic = "\x1B\x5E";
+    graphic += static_cast<char>(columns.size() % 256);
+    graphic += static_cast<char>(columns.size() / 256);
+    for (uint16_t column : columns)
+        graphic += {static_cast<char>(column >> 8), static_cast<char>(column & 0xFF)};
+    const GraphicRun cut{0, std::vector<uint16_t>(kPaperWidthDots, 0x8001)};
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<PageItem> items;
+    } cases[] = {
+        {"at a line's start", graphic, {line({cut})}},
+        {"after letters", "A" + graphic, {line({run(0, U"A")}), line({cut})}},
+    };
+    for (const auto& c : cases) {
+        const auto pages = pages_of(c.bytes);
+        ASSERT_EQ(pages.size(), 1u) << c.name;
+        EXPECT_EQ(pages[0].items, c.items) << c.name;
+    }
+}
+
 TEST(Layout, BarcodesTakeTheLayoutInForceAndTheirData) {
     const std::string layout("\x1D\x68\x50\x1D\x77\x04\x1D\x48\x03\x1D\x66\x01\x1D\x6B\x84\x2C\x01", 17);
     const auto pages = pages_of("x" + layout +

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -95,6 +96,35 @@ TEST_F(StreamedOutput, ALongPageIsWrittenPictureByPictureWhileItIsPrinted) {
                                                              (root_ / "page-001-2.png").string()}));
     core.finish();
     EXPECT_TRUE(output.finish(&error)) << error;
+}
+
+// A full disk (here a file size limit, which cuts a write short the same way)
+// leaves the transcript in whole lines, and the message says how many.
+TEST_F(StreamedOutput, AFullDiskLeavesTheTranscriptInWholeLinesAndSaysHowMany) {
+    std::string receipt;
+    for (int i = 0; i < 1000; ++i) receipt += "line " + std::to_string(i) + "\n";
+    const std::string input = (root_ / "receipt.bin").string();
+    std::ofstream(input) << receipt;
+    const quenda_test::Outcome whole = run({"render", "--out", (root_ / "whole").string(), "--input", input});
+    ASSERT_EQ(whole.exit_status, 0) << whole.err;
+    const std::string all = read(root_ / "whole" / "transcript.txt");
+    ASSERT_GT(all.size(), 20000u);
+
+    // 21 blocks of 512 bytes: the limit falls inside a line.
+    const quenda_test::Outcome cut = quenda_test::run(
+        {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 21; exec \"$0\" render --out \"$1\" --input \"$2\"",
+         QUENDA_VPRINTER_PROGRAM, (root_ / "cut").string(), input});
+    EXPECT_EQ(cut.exit_status, 1) << cut.err;
+    const std::string kept = read(root_ / "cut" / "transcript.txt");
+    ASSERT_FALSE(kept.empty());
+    EXPECT_LE(kept.size(), 21u * 512);
+    EXPECT_EQ(kept.back(), '\n');
+    EXPECT_EQ(all.compare(0, kept.size(), kept), 0) << "not the transcript's first lines";
+    const auto lines = std::count(kept.begin(), kept.end(), '\n');
+    EXPECT_NE(
+        cut.err.find("File too large; transcript.txt holds its first " + std::to_string(lines) + " lines"),
+        std::string::npos)
+        << cut.err;
 }
 
 using OutputFolder = Scratch;

@@ -22,22 +22,48 @@ struct PrinterOutput::Renderer {
 };
 
 PrinterOutput::PrinterOutput(OutputDirectory dir, PageListener* listener)
-    : dir_(std::move(dir)), listener_(listener), renderer_(std::make_unique<Renderer>(dir_)) {
+    : dir_(std::move(dir)), listener_(listener), renderer_(std::make_unique<Renderer>(dir_)) {}
+
+bool PrinterOutput::open_transcript() {
+    if (transcript_tried_) return transcript_ >= 0;
+    transcript_tried_ = true;
     std::string error;
-    const int fd = dir_.create_file(kTranscriptName, &error);
-    if (fd < 0) {
-        failed(error);
-        return;
+    transcript_ = dir_.create_file(kTranscriptName, &error);
+    if (transcript_ < 0) failed(error);
+    return transcript_ >= 0;
+}
+
+void PrinterOutput::append_transcript(const std::string& lines) {
+    if (!open_transcript()) return;
+    size_t done = 0;
+    while (done < lines.size()) {
+        const ssize_t n = write(transcript_, lines.data() + done, lines.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return give_up_transcript(lines, done, n < 0 ? errno : EIO);
+        done += static_cast<size_t>(n);
     }
-    transcript_ = fdopen(fd, "w");
-    if (!transcript_) {
-        failed("cannot write " + (dir_.path() / kTranscriptName).string() + ": " + std::strerror(errno));
-        close(fd);
-    }
+    transcript_bytes_ += lines.size();
+    transcript_lines_kept_ += static_cast<size_t>(std::count(lines.begin(), lines.end(), '\n'));
+}
+
+void PrinterOutput::give_up_transcript(const std::string& lines, size_t written, int why) {
+    const size_t last_newline = written == 0 ? std::string::npos : lines.rfind('\n', written - 1);
+    const size_t whole = last_newline == std::string::npos ? 0 : last_newline + 1;
+    transcript_lines_kept_ += static_cast<size_t>(
+        std::count(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(whole), '\n'));
+    // Shrinking needs no room on the disk.
+    const bool cut_back = ftruncate(transcript_, static_cast<off_t>(transcript_bytes_ + whole)) == 0;
+    close(transcript_);
+    transcript_ = -1;
+    transcript_kept_ = std::string(kTranscriptName) + " holds its first " +
+                       std::to_string(transcript_lines_kept_) + " lines" +
+                       (cut_back ? "" : ", the last one maybe cut");
+    failed("cannot write " + (dir_.path() / kTranscriptName).string() + ": " + std::strerror(why) + "; " +
+           transcript_kept_);
 }
 
 PrinterOutput::~PrinterOutput() {
-    if (transcript_) std::fclose(transcript_);
+    if (transcript_ >= 0) close(transcript_);
 }
 
 void PrinterOutput::failed(const std::string& why) {
@@ -53,7 +79,7 @@ void PrinterOutput::write_transcript() {
     if (!core_) return;
     const std::string lines = core_->take_transcript();
     transcript_lines_ += static_cast<size_t>(std::count(lines.begin(), lines.end(), '\n'));
-    if (transcript_) std::fwrite(lines.data(), 1, lines.size(), transcript_);
+    if (!lines.empty() && transcript_kept_.empty()) append_transcript(lines);
     if (listener_ && !lines.empty()) listener_->transcript_written(lines);
 }
 
@@ -64,8 +90,6 @@ void PrinterOutput::take_piece(PagePiece&& piece) {
     // The transcript first: it is the record of what arrived even when a
     // picture cannot be written.
     write_transcript();
-    if (page_ends && transcript_ && std::fflush(transcript_) != 0)
-        failed("cannot write " + (dir_.path() / kTranscriptName).string() + ": " + std::strerror(errno));
     std::vector<std::string> files;
     std::string error;
     if (!renderer_->pages.add(std::move(piece), &files, &error)) failed(error);
@@ -79,13 +103,16 @@ void PrinterOutput::take_piece(PagePiece&& piece) {
 
 bool PrinterOutput::finish(std::string* error) {
     write_transcript();
-    if (transcript_) {
-        const bool closed = std::fclose(transcript_) == 0;
-        transcript_ = nullptr;
+    if (transcript_kept_.empty() && open_transcript()) {
+        const bool closed = close(transcript_) == 0;
+        transcript_ = -1;
         if (!closed)
             failed("cannot write " + (dir_.path() / kTranscriptName).string() + ": " + std::strerror(errno));
     }
     if (error_.empty()) return true;
+    // A picture may have failed first; what the transcript kept is told all the same.
+    if (!transcript_kept_.empty() && error_.find(transcript_kept_) == std::string::npos)
+        error_ += "; " + transcript_kept_;
     if (error) *error = error_;
     return false;
 }

@@ -2,10 +2,11 @@
 // and the transcript lines up to its end as soon as the page is complete (a
 // cut, a document taken out, the end of the input; a long page picture by
 // picture), keeping nothing of a finished page; the transcript in
-// transcript.txt. Every file goes through OutputDirectory.
+// transcript.txt, in whole lines: a disk that fills up cuts it back to its
+// last whole line, and the error says how many it holds. Every file goes
+// through OutputDirectory.
 #pragma once
 
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,7 +22,8 @@ struct PagePiece;
 
 class PrinterOutput {
 public:
-    // Writes into dir (transcript.txt is created at once); tells listener,
+    // Writes into dir (transcript.txt is created with the first lines, or
+    // empty at finish: nothing in dir is touched before); tells listener,
     // when not null, of each page written.
     explicit PrinterOutput(OutputDirectory dir, PageListener* listener = nullptr);
     ~PrinterOutput();
@@ -43,6 +45,13 @@ public:
 
 private:
     void take_piece(PagePiece&& piece);
+    // Creates transcript.txt the first time; false when it cannot be had.
+    bool open_transcript();
+    // Appends whole lines to it; see give_up_transcript.
+    void append_transcript(const std::string& lines);
+    // A disk that took only `written` bytes of `lines` (`why` the error):
+    // the file is cut back to its last whole line and written no more.
+    void give_up_transcript(const std::string& lines, size_t written, int why);
     void failed(const std::string& why);
 
     struct Renderer;
@@ -50,8 +59,12 @@ private:
     PageListener* listener_;
     PrinterCore* core_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
-    std::FILE* transcript_ = nullptr;
-    std::string error_;  // the first failure
+    int transcript_ = -1;
+    bool transcript_tried_ = false;
+    size_t transcript_bytes_ = 0;  // in the file, all whole lines
+    size_t transcript_lines_kept_ = 0;
+    std::string transcript_kept_;  // what a cut transcript holds, once cut
+    std::string error_;            // the first failure
     int pages_ = 0;
     size_t transcript_lines_ = 0;
 };

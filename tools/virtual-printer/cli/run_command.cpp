@@ -44,11 +44,6 @@ int run_command(std::span<char* const> raw) {
         std::fprintf(stderr, "quenda-virtual-printer run: %s\n", error.c_str());
         return 1;
     }
-    // A run's folder holds that run's pages only, not those of a longer earlier one.
-    if (!remove_earlier_output(options.out_dir, &error))
-        std::fprintf(stderr, "quenda-virtual-printer run: %s; the new pages join what is there\n",
-                     error.c_str());
-    error.clear();
     std::unique_ptr<WebFront> web = start_web_front(options, &error);
     if (!options.web.empty() && !web) {
         std::fprintf(stderr, "quenda-virtual-printer run: %s\n", error.c_str());
@@ -62,6 +57,15 @@ int run_command(std::span<char* const> raw) {
                          path.c_str(), path.c_str(), not_findable.c_str());
         }
         if (web) web->control_socket_at(path);
+    };
+    // A run's folder holds that run's pages only, not those of a longer
+    // earlier one; they stay when the run does not start (a typo, a program
+    // that cannot run, a port in use).
+    options.starting = [&options] {
+        std::string why;
+        if (!remove_earlier_output(options.out_dir, &why))
+            std::fprintf(stderr, "quenda-virtual-printer run: %s; the new pages join what is there\n",
+                         why.c_str());
     };
     auto printer =
         web ? make_watched_core_session(std::move(*out), *web) : make_core_session(std::move(*out));

@@ -104,14 +104,9 @@ int serve_command(std::span<char* const> args) {
     // they are printed, and the captures grow as the bytes come.
     std::optional<OutputDirectory> out = OutputDirectory::open(options.out_dir, &error);
     if (!out) return fail(error);
-    // The folder holds this printer's pages only, as after a run.
-    if (!remove_earlier_output(options.out_dir, &error))
-        std::fprintf(stderr, "quenda-virtual-printer serve: %s; the new pages join what is there\n",
-                     error.c_str());
-    UniqueFd serial_capture(out->create_file("serial-bytes.bin", &error));
-    if (!serial_capture.valid()) return fail(error);
-    UniqueFd parallel_capture(out->create_file("parallel-bytes.bin", &error));
-    if (!parallel_capture.valid()) return fail(error);
+    // The same folder for the captures; the printer's output takes `out`.
+    std::optional<OutputDirectory> captures = OutputDirectory::open(options.out_dir, &error);
+    if (!captures) return fail(error);
     const std::string control_path =
         options.control_path.empty() ? options.sockets_dir + "/control.sock" : options.control_path;
     std::unique_ptr<WebFront> web;
@@ -140,6 +135,15 @@ int serve_command(std::span<char* const> args) {
     if (!control.valid()) return fail(error);
     SignalWatch signals;
     if (signals.fd() < 0) return fail(std::string("signalfd: ") + std::strerror(errno));
+    // The folder holds this printer's pages only, as after a run; what an
+    // earlier one left stays until everything above has been checked.
+    if (!remove_earlier_output(options.out_dir, &error))
+        std::fprintf(stderr, "quenda-virtual-printer serve: %s; the new pages join what is there\n",
+                     error.c_str());
+    UniqueFd serial_capture(captures->create_file("serial-bytes.bin", &error));
+    if (!serial_capture.valid()) return fail(error);
+    UniqueFd parallel_capture(captures->create_file("parallel-bytes.bin", &error));
+    if (!parallel_capture.valid()) return fail(error);
 
     SocketFront front(*printer, {.serial_listener = serial.get(),
                                  .parallel_listener = parallel.get(),

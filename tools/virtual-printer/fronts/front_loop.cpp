@@ -12,6 +12,7 @@
 #include <chrono>
 
 #include "control_channel.h"
+#include "exclusive_mark.h"
 #include "local_socket.h"
 #include "parallel_wire.h"
 
@@ -84,6 +85,8 @@ int FrontLoop::serve_until_exit(pid_t child) {
             pty_open_
                 ? add(endpoints_.pty_master, static_cast<short>(POLLIN | (pty_output_.empty() ? 0 : POLLOUT)))
                 : fds.size();
+        const std::size_t mark =
+            endpoints_.exclusive_mark ? add(endpoints_.exclusive_mark->fd(), POLLIN) : fds.size();
         int timeout_ms = -1;
         const bool accepting = accepting_again_ <= std::chrono::steady_clock::now();
         if (!accepting) {
@@ -120,6 +123,7 @@ int FrontLoop::serve_until_exit(pid_t child) {
             if (fds[pty].revents & (POLLIN | POLLHUP | POLLERR)) serve_pty_input();
             if (pty_open_ && (fds[pty].revents & POLLOUT)) flush_pty_output();
         }
+        if (mark < fds.size() && (fds[mark].revents & POLLIN)) endpoints_.exclusive_mark->take_events();
         if (control < fds.size() && (fds[control].revents & POLLIN))
             accept_clients(endpoints_.control_listener, false);
         if (parallel < fds.size() && (fds[parallel].revents & POLLIN))

@@ -18,11 +18,14 @@
 
 namespace quenda::vprinter {
 
+class ExclusiveMarkWatch;
+
 struct FrontEndpoints {
-    int pty_master = -1;         // serial front; -1 when not serving one
-    int control_listener = -1;   // listening control socket; -1 none
-    int parallel_listener = -1;  // listening socket for the stand-in; -1 none
-    int signal_fd = -1;          // signalfd with SIGCHLD, SIGTERM, SIGHUP, SIGINT, SIGQUIT
+    int pty_master = -1;                           // serial front; -1 when not serving one
+    int control_listener = -1;                     // listening control socket; -1 none
+    int parallel_listener = -1;                    // listening socket for the stand-in; -1 none
+    int signal_fd = -1;                            // signalfd with SIGCHLD, SIGTERM, SIGHUP, SIGINT, SIGQUIT
+    ExclusiveMarkWatch* exclusive_mark = nullptr;  // the serial front's; null none
 };
 
 class FrontLoop {

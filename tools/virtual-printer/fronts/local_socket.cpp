@@ -59,6 +59,31 @@ int bind_private(int fd, const sockaddr_un& address) {
     return rc;
 }
 
+// See listen_local.
+bool folder_keeps_sockets(const std::string& path, std::string* error) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    struct stat st {};
+    std::string why;
+    if (lstat(folder.c_str(), &st) != 0) {
+        why = std::string(std::strerror(errno));
+    } else if (S_ISLNK(st.st_mode)) {
+        why = "it is a symbolic link";
+    } else if (!S_ISDIR(st.st_mode)) {
+        why = "it is not a directory";
+    } else if (st.st_uid != geteuid() && st.st_uid != 0) {
+        why = "it belongs to another user (uid " + std::to_string(st.st_uid) + ")";
+    } else if ((st.st_mode & S_ISVTX) == 0 &&
+               ((st.st_mode & S_IWOTH) != 0 || ((st.st_mode & S_IWGRP) != 0 && st.st_gid != getegid()))) {
+        // Others, or a group not the user's own, could rename what is in it
+        // (the user's own group is the one a umask of 002 lets write).
+        why = "others may write in it (and so rename the socket away): make it 0755 or 0700, or sticky";
+    }
+    if (why.empty()) return true;
+    if (error) *error = "not listening at " + path + " in " + folder + ": " + why;
+    return false;
+}
+
 }  // namespace
 
 void UniqueFd::reset(int fd) {
@@ -96,7 +121,7 @@ void LocalListener::reset() {
 
 LocalListener listen_local(const std::string& path, std::string* error) {
     sockaddr_un address;
-    if (!fill_address(path, &address, error)) return {};
+    if (!fill_address(path, &address, error) || !folder_keeps_sockets(path, error)) return {};
     UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!fd.valid()) {
         if (error) *error = reason("socket for", path);
@@ -114,8 +139,7 @@ LocalListener listen_local(const std::string& path, std::string* error) {
             return {};
         }
         // Someone answering there is a printer still running: leave it be.
-        std::string ignored;
-        if (connect_unchecked(path, &ignored).valid()) {
+        if (someone_listens(path)) {
             if (error) *error = "another virtual printer is listening at " + path;
             return {};
         }
@@ -142,6 +166,8 @@ LocalListener listen_local(const std::string& path, std::string* error) {
     }
     return listener;
 }
+
+bool someone_listens(const std::string& path) { return connect_unchecked(path, nullptr).valid(); }
 
 UniqueFd connect_local(const std::string& path, std::string* error) {
     UniqueFd fd = connect_unchecked(path, error);

@@ -63,7 +63,16 @@ private:
 // Listens at `path` (close-on-exec, non-blocking); the socket file has mode
 // 0600 whatever the umask. A stale socket file left by a printer that is no
 // longer running is replaced; a live one is not, nor a file that is no socket.
+// The folder of `path` is held to the rules of the output folder, so that no
+// one else can rename the socket away and put their own in its place: it is
+// refused when it is a symbolic link, no directory, another user's (unless
+// root's), or open for others (or another group) to write in without the
+// sticky bit.
 LocalListener listen_local(const std::string& path, std::string* error);
+
+// Whether anyone accepts a connection at `path`: what tells a socket file
+// whose printer still runs from one it left behind.
+bool someone_listens(const std::string& path);
 
 // Connects to `path` (close-on-exec, blocking). A socket served by another
 // user (neither this one nor root) is refused, saying so.

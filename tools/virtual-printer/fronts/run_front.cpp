@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "control_channel.h"
+#include "exclusive_mark.h"
 #include "front_loop.h"
 #include "local_socket.h"
 #include "parallel_wire.h"
@@ -166,6 +167,7 @@ int run_on_virtual_printer(const RunOptions& options, PrinterSession& printer, s
     }
 
     PseudoTerminal pty;
+    ExclusiveMarkWatch exclusive_mark;
     LaunchPlan plan;
     plan.argv = options.program;
     FrontEndpoints endpoints;
@@ -174,6 +176,10 @@ int run_on_virtual_printer(const RunOptions& options, PrinterSession& printer, s
         if (!open_pseudo_terminal(&pty, error)) return -1;
         plan.ttys0_slave = pty.slave_path;
         endpoints.pty_master = pty.master.get();
+        // Without the watch the port works all the same, only a mark left by
+        // a killed program stays.
+        if (exclusive_mark.start(pty.slave_path, pty.slave.get(), nullptr))
+            endpoints.exclusive_mark = &exclusive_mark;
     }
 
     ControlPlace control;
@@ -208,6 +214,7 @@ int run_on_virtual_printer(const RunOptions& options, PrinterSession& printer, s
     plan.signal_mask = signals.previous_mask();
     pid_t child = launch_program(plan, error);
     if (child < 0) return -1;
+    if (options.starting) options.starting();
 
     FrontLoop loop(printer, endpoints);
     int status = exit_status_of(loop.serve_until_exit(child));

@@ -18,6 +18,10 @@ struct RunOptions {
     // Told, before the program starts, where the control socket is when no
     // path was given, and why `set` cannot find it unaided (empty when it can).
     std::function<void(const std::string& path, const std::string& not_findable)> announce_control;
+    // Called once everything that can fail has been checked and the program
+    // has started, before the first byte is read: what an earlier run left
+    // goes only now.
+    std::function<void()> starting;
     bool parallel = false;
     std::string standin;  // empty: default_standin_path()
     std::string web;      // "[ADDRESS:]PORT" of the live view; empty: none

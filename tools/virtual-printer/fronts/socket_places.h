@@ -15,8 +15,9 @@
 
 namespace quenda::vprinter {
 
-// A new directory of mode 0700 under $TMPDIR (or /tmp), removed at the end
-// together with the files named to it.
+// A new directory of mode 0700 under $TMPDIR (or /tmp), holding the
+// printer's pid in `printer.pid` and removed at the end together with the
+// files named to it.
 class PrivateDirectory {
 public:
     PrivateDirectory() = default;
@@ -35,7 +36,11 @@ private:
 // The control socket of a run, listening, and what tells `set` where it is.
 // Going away it removes only what it made: its socket (while the file at the
 // path is still that socket), its directory, and the state file while that
-// still names its socket.
+// still names its socket. A printer killed outright (SIGKILL) cannot; so
+// opening one first removes what such printers of this user left: each
+// private directory whose recorded pid is dead and on whose sockets no one
+// listens (and that holds nothing else), and a state file naming a socket
+// no one listens on.
 class ControlPlace {
 public:
     ControlPlace() = default;
@@ -60,8 +65,9 @@ private:
 };
 
 // The control socket `set` talks to when given none: the one in
-// $XDG_RUNTIME_DIR when there is one, else the one the state file names.
-// Empty, with the reason, when there is neither.
+// $XDG_RUNTIME_DIR when a printer listens there, else the one the state file
+// names. Empty, with the reason, when there is neither, or no printer
+// listens on the one found.
 std::string find_control_path(std::string* why);
 
 }  // namespace quenda::vprinter

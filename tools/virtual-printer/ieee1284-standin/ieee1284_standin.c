@@ -2,6 +2,7 @@
  * (preloaded with LD_PRELOAD): one port, /dev/parport0, whose writes and
  * status reads go to the virtual printer over a local socket. Only the calls
  * that libquenda makes are provided. */
+#define _GNU_SOURCE /* struct ucred */
 #include <errno.h>
 #include <ieee1284.h>
 #include <poll.h>
@@ -121,6 +122,15 @@ STANDIN_API int ieee1284_open(struct parport* port, int flags, int* capabilities
     if (connect(fd, (struct sockaddr*)&address, sizeof address) != 0) {
         close(fd);
         return E1284_INIT; /* no virtual printer listening */
+    }
+    /* As the control socket's clients do: print only on a printer of this
+     * user's or root's, never on whoever took the socket's name. */
+    struct ucred peer;
+    socklen_t size = sizeof peer;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || size != sizeof peer ||
+        (peer.uid != geteuid() && peer.uid != 0)) {
+        close(fd);
+        return E1284_INIT;
     }
     s->fd = fd;
     return E1284_OK;
