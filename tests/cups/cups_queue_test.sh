@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# A receipt queue on a private cupsd, printing on the virtual printer through
+# the quenda backend and the text filter.
+#
+#   cups_queue_test.sh VIRTUAL_PRINTER BACKEND FILTER PPD WORK_DIR
+#
+# Runs itself again under `VIRTUAL_PRINTER run`, where /dev/ttyS0 is the
+# virtual printer's pseudo-terminal in a private mount namespace, and checks
+# the printer's transcript and pages. Needs root (cupsd changes to lp).
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+vp=$1 backend=$2 filter=$3 ppd=$4 work=$5
+
+if [[ ${QUENDA_CUPS_INSIDE:-} != yes ]]; then
+    if ((EUID != 0)); then echo "skipped: cupsd must start as root to run the backend as lp"; exit 77; fi
+    rm -rf "$work" && mkdir -p "$work"
+    # The PPD as cupstestppd judges it, with the filter where the package puts it.
+    mkdir -p "$work/root/usr/lib/cups/filter" && cp "$filter" "$work/root/usr/lib/cups/filter/"
+    cupstestppd -q -R "$work/root" "$ppd" || { cupstestppd -R "$work/root" "$ppd"; exit 1; }
+    QUENDA_CUPS_INSIDE=yes exec "$vp" run --out "$work/printer" --control "$work/control.sock" \
+        -- bash "${BASH_SOURCE[0]}" "$@"
+fi
+
+source "$here/private_cups.sh"
+transcript=$work/printer/transcript.txt
+main=$work/main
+free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+port=$(free_port)
+trap 'stop_cupsd "$main"' EXIT
+
+# The port as a shop's: the group lp may open it (the package puts lp in
+# the group that owns the ports).
+chgrp lp /dev/ttyS0 && chmod 0660 /dev/ttyS0
+
+make_cups_tree "$main" "$port" "$backend"
+install -m 0755 "$filter" "$main/bin/filter/"
+install -m 0644 "$ppd" "$main/data/model/"
+start_cupsd "$main"
+export CUPS_SERVER=$main/cups.sock
+
+# lpinfo may end with an error about another driver's folder: its list counts.
+models=$(lpinfo -m 2>/dev/null || true)
+grep -q '^quenda.ppd Tarvosa Quenda' <<<"$models" || fail "lpinfo -m does not list the PPD: $models"
+lpadmin -p receipt -E -v 'quenda:/dev/ttyS0?baud=9600' -m quenda.ppd
+lpstat -v receipt | grep -qF 'quenda:/dev/ttyS0?baud=9600' || fail "the queue has not its URI"
+
+# Text lines and raw commands of the printer, as the transcript shows them.
+printed_texts() { sed -n 's/^text "\(.*\)"$/\1/p' "$transcript"; }
+job_done() { [[ $(lpstat -W completed -o receipt | grep -c .) -ge $1 ]]; }
+printer_shows() { lpstat -l -p receipt | grep -q "$1"; }
+
+# ---- A raw job and a UTF-8 text job print as sent; the text in CP850.
+printf 'RAW LINE\n\x1bw' >"$work/raw.bin"
+lp -d receipt -o raw "$work/raw.bin" >/dev/null
+wait_for 30 job_done 1 || fail "the raw job did not complete: $(tail "$main/log/error_log")"
+printf 'feij\xc3\xa3o com a\xc3\xa7\xc3\xbacar\nCaf\xc3\xa9 \xe2\x82\xac 2,50\n' >"$work/text.txt"
+lp -d receipt -o quenda-cut=full "$work/text.txt" >/dev/null
+wait_for 30 job_done 2 || fail "the text job did not complete: $(tail "$main/log/error_log")"
+grep -qx '1B 77  full cut' "$transcript" || fail "the raw job's cut is not in the transcript"
+# The printer draws its code page: UTF-8 sent unchanged would read "feij├úo".
+[[ $(printed_texts) == $'RAW LINE\nfeijão com açúcar\nCafé EUR 2,50' ]] || fail "printed: $(printed_texts)"
+grep -q 'has no €: printed as EUR' "$main/log/error_log" || fail "the job's log does not name the €"
+pages=$(ls "$work/printer" | grep -c '^page-')
+((pages == 2)) || fail "$pages pages for two cut receipts"
+echo "raw and text jobs: ok"
+
+vp_set() { "$vp" set --control "$work/control.sock" "$@" >/dev/null; }
+job_id() { sed -n 's/^request id is \([^ ]*\) .*/\1/p'; }
+times_printed() { printed_texts | grep -cx "$1" || true; }
+completed_count() { lpstat -W completed -o receipt | grep -c . || true; }
+
+# ---- Paper out: the job waits, CUPS and IPP clients see why, two more
+# jobs queue behind it; with paper, all three print once, in order.
+done_before=$(completed_count)
+vp_set paper=out
+printf 'job one\n' | lp -d receipt >/dev/null
+wait_for 20 printer_shows media-empty-error || fail "lpstat -p -l: $(lpstat -l -p receipt)"
+ipptool -d reason=media-empty-error -t "ipp://127.0.0.1:$port/printers/receipt" \
+    "$here/printer_state_reasons.test" || fail "IPP: printer-state-reasons lacks media-empty-error"
+printf 'job two\n' | lp -d receipt >/dev/null
+printf 'job three\n' | lp -d receipt >/dev/null
+sleep 2
+[[ $(lpstat -o receipt | grep -c .) == 3 ]] || fail "three jobs should be queued: $(lpstat -o receipt)"
+[[ $(times_printed 'job one') == 0 ]] || fail "the job printed with the paper out"
+vp_set paper=ok
+wait_for 30 job_done $((done_before + 3)) || fail "the three jobs did not complete: $(lpstat -o)"
+[[ $(printed_texts | grep '^job ' | tr '\n' ,) == 'job one,job two,job three,' ]] ||
+    fail "printed: $(printed_texts | grep '^job ' | tr '\n' ,)"
+wait_for 10 eval '! printer_shows media-empty-error' || fail "media-empty-error stays shown with paper"
+echo "paper out: ok"
+
+# ---- Cancel while the job waits: the backend gives the port back at once,
+# as a cancelled job (no failure), and the next job prints.
+vp_set paper=out
+id=$(printf 'never printed\n' | lp -d receipt | job_id)
+wait_for 20 printer_shows media-empty-error || fail "the job does not wait: $(lpstat -l -p receipt)"
+cancel "$id"
+wait_for 20 eval "lpstat -W completed -o receipt | grep -q '^$id '" || fail "$id was not cancelled"
+grep -E "\[Job ${id##*-}\].*(returned status|crashed)" "$main/log/error_log" &&
+    fail "the cancelled backend did not end as CUPS expects"
+printf 'after the cancel\n' | lp -d receipt >/dev/null
+vp_set paper=ok
+wait_for 30 eval '[[ $(times_printed "after the cancel") == 1 ]]' || fail "the queue did not go on"
+[[ $(times_printed 'never printed') == 0 ]] || fail "the cancelled job printed"
+echo "cancel while waiting: ok"
+
+# ---- A second cupsd, as another machine of the shop, forwards over IPP to
+# this one: its job prints here and it sees this printer's state.
+shop=$work/shop
+shop_port=$(free_port)
+make_cups_tree "$shop" "$shop_port" /usr/lib/cups/backend/ipp
+trap 'stop_cupsd "$shop"; stop_cupsd "$main"' EXIT
+start_cupsd "$shop"
+lpadmin -h "$shop/cups.sock" -p shop -E -v "ipp://127.0.0.1:$port/printers/receipt" 2>/dev/null
+vp_set paper=out
+printf 'from the shop: a\xc3\xa7\xc3\xbacar\n' | lp -h "$shop/cups.sock" -d shop >/dev/null
+shop_shows() { lpstat -h "$shop/cups.sock" -l -p shop | grep -q "$1"; }
+wait_for 30 shop_shows media-empty-error || fail "the shop's queue: $(lpstat -h "$shop/cups.sock" -l -p shop)"
+vp_set paper=ok
+wait_for 30 eval '[[ $(times_printed "from the shop: açúcar") == 1 ]]' || fail "the forwarded job did not print"
+echo "forwarding over IPP: ok"
+
+# ---- kill -9 of cupsd with a job queued: after a restart it prints once.
+cupsdisable receipt
+printf 'survives a crash\n' | lp -d receipt >/dev/null
+stop_cupsd "$main" KILL
+start_cupsd "$main"
+cupsenable receipt
+wait_for 30 eval '[[ $(times_printed "survives a crash") == 1 ]]' || fail "the queued job was lost"
+sleep 2
+[[ $(times_printed 'survives a crash') == 1 ]] || fail "the queued job printed twice"
+echo "kill -9 of cupsd: ok"
