@@ -96,8 +96,8 @@ id=$(printf 'never printed\n' | lp -d receipt | job_id)
 wait_for 20 printer_shows media-empty-error || fail "the job does not wait: $(lpstat -l -p receipt)"
 cancel "$id"
 wait_for 20 eval "lpstat -W completed -o receipt | grep -q '^$id '" || fail "$id was not cancelled"
-grep -E "\[Job ${id##*-}\].*(returned status|crashed)" "$main/log/error_log" &&
-    fail "the cancelled backend did not end as CUPS expects"
+wait_for 10 grep -q "\[Job ${id##*-}\] PID [0-9]* (.*/backend/quenda) exited with no errors" "$main/log/error_log" ||
+    fail "the cancelled backend did not end as CUPS expects: $(grep "Job ${id##*-}\].*PID" "$main/log/error_log")"
 printf 'after the cancel\n' | lp -d receipt >/dev/null
 vp_set paper=ok
 wait_for 30 eval '[[ $(times_printed "after the cancel") == 1 ]]' || fail "the queue did not go on"
