@@ -67,6 +67,7 @@ echo "raw and text jobs: ok"
 vp_set() { "$vp" set --control "$work/control.sock" "$@" >/dev/null; }
 job_id() { sed -n 's/^request id is \([^ ]*\) .*/\1/p'; }
 times_printed() { printed_texts | grep -cx "$1" || true; }
+queue_empty() { [[ -z $(lpstat -o receipt) ]]; }
 completed_count() { lpstat -W completed -o receipt | grep -c . || true; }
 
 # ---- Paper out: the job waits, CUPS and IPP clients see why, two more
@@ -88,6 +89,16 @@ wait_for 30 job_done $((done_before + 3)) || fail "the three jobs did not comple
     fail "printed: $(printed_texts | grep '^job ' | tr '\n' ,)"
 wait_for 10 eval '! printer_shows media-empty-error' || fail "media-empty-error stays shown with paper"
 echo "paper out: ok"
+
+# ---- An open drawer has a keyword of its own, gone once it is closed.
+vp_set drawer=open
+printf 'drawer open\n' | lp -d receipt >/dev/null
+wait_for 20 printer_shows cash-drawer-open-report || fail "the open drawer is not shown: $(lpstat -l -p receipt)"
+vp_set drawer=closed
+printf 'drawer closed\n' | lp -d receipt >/dev/null
+wait_for 20 queue_empty || fail "the drawer's jobs did not complete: $(lpstat -o receipt)"
+printer_shows cash-drawer-open-report && fail "the closed drawer is still shown"
+echo "drawer: ok"
 
 # ---- Cancel while the job waits: the backend gives the port back at once,
 # as a cancelled job (no failure), and the next job prints.
