@@ -5,8 +5,11 @@
 //   quenda JOB USER TITLE COPIES OPTIONS [FILE] a job, from FILE or stdin
 #include <cups/backend.h>
 #include <cups/cups.h>
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -174,6 +177,25 @@ private:
     bool drawer_open_ = false;
 };
 
+// CUPS starts a backend as lp with lp's group alone, so the group that owns
+// the serial ports (dialout) would not open them; it starts this one as root
+// instead, and before anything else it becomes lp with all of lp's groups.
+// Never as root at the port: root is not held back by another program's
+// exclusive mark on it.
+bool become_lp() {
+    if (geteuid() != 0) return true;
+    const passwd* lp = getpwnam("lp");
+    if (lp == nullptr) {
+        log_line("ERROR: there is no user lp to print as\n");
+        return false;
+    }
+    if (initgroups(lp->pw_name, lp->pw_gid) != 0 || setgid(lp->pw_gid) != 0 || setuid(lp->pw_uid) != 0) {
+        log_line("ERROR: cannot become the user lp: " + std::string(std::strerror(errno)) + "\n");
+        return false;
+    }
+    return true;
+}
+
 int list_ports() {
     for (const FoundPort& port : find_ports("/")) std::printf("%s\n", discovery_line(port).c_str());
     return CUPS_BACKEND_OK;
@@ -183,6 +205,7 @@ int list_ports() {
 
 int main(int argc, char** argv) {
     std::setvbuf(stderr, nullptr, _IONBF, 0);
+    if (!become_lp()) return CUPS_BACKEND_STOP;
     if (argc == 1) return list_ports();
     if (argc < 6 || argc > 7) {
         std::fprintf(stderr, "Usage: %s job-id user title copies options [file]\n", argv[0]);

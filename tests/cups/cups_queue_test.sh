@@ -28,11 +28,8 @@ free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1
 port=$(free_port)
 trap 'stop_cupsd "$main"' EXIT
 
-# The port as a shop's: the group lp may open it (the package puts lp in
-# the group that owns the ports).
-chgrp lp /dev/ttyS0 && chmod 0660 /dev/ttyS0
-
-make_cups_tree "$main" "$port" "$backend"
+set_up_port_groups "$work/group"
+make_cups_tree "$main" "$port" "0700:$backend"
 install -m 0755 "$filter" "$main/bin/filter/"
 install -m 0644 "$ppd" "$main/data/model/"
 start_cupsd "$main"
@@ -105,6 +102,11 @@ echo "drawer: ok"
 vp_set paper=out
 id=$(printf 'never printed\n' | lp -d receipt | job_id)
 wait_for 20 printer_shows media-empty-error || fail "the job does not wait: $(lpstat -l -p receipt)"
+# CUPS started it as root: it waits as lp, with lp's groups.
+pid=$(sed -n "s/.*\[Job ${id##*-}\] Started backend .* (PID \([0-9]*\)).*/\1/p" "$main/log/error_log")
+lp_uid=$(id -u lp)
+[[ $(awk '/^Uid:/ { print $2 " " $3 " " $4 " " $5 }' "/proc/$pid/status") == "$lp_uid $lp_uid $lp_uid $lp_uid" ]] || fail "the backend is not lp: $(grep Uid "/proc/$pid/status")"
+grep -q "^Groups:.* $(getent group dialout | cut -d: -f3)\b" "/proc/$pid/status" || fail "the backend lacks the group dialout"
 cancel "$id"
 wait_for 20 eval "lpstat -W completed -o receipt | grep -q '^$id '" || fail "$id was not cancelled"
 wait_for 10 grep -q "\[Job ${id##*-}\] PID [0-9]* (.*/backend/quenda) exited with no errors" "$main/log/error_log" ||
@@ -119,7 +121,7 @@ echo "cancel while waiting: ok"
 # this one: its job prints here and it sees this printer's state.
 shop=$work/shop
 shop_port=$(free_port)
-make_cups_tree "$shop" "$shop_port" /usr/lib/cups/backend/ipp
+make_cups_tree "$shop" "$shop_port" 0755:/usr/lib/cups/backend/ipp
 trap 'stop_cupsd "$shop"; stop_cupsd "$main"' EXIT
 start_cupsd "$shop"
 lpadmin -h "$shop/cups.sock" -p shop -E -v "ipp://127.0.0.1:$port/printers/receipt" 2>/dev/null

@@ -2,7 +2,7 @@
 # and program folders under one directory, on a unix socket and a loopback
 # port. Sourced by the CUPS tests; never touches the machine's own CUPS.
 #
-#   make_cups_tree DIR PORT BACKEND...   the tree; BACKEND: programs for its backend folder
+#   make_cups_tree DIR PORT MODE:BACKEND...   the tree, with these programs in its backend folder
 #   start_cupsd DIR                      starts it, waits until it answers
 #   stop_cupsd DIR [SIGNAL]              ends it (SIGTERM), or kills it with SIGNAL
 
@@ -65,15 +65,28 @@ CONF
     ln -s /usr/lib/cups/daemon "$dir/bin/daemon"
     ln -s /usr/share/cups/mime "$dir/data/mime"
     local backend
-    for backend in "$@"; do install -m 0755 "$backend" "$dir/bin/backend/"; done
+    for backend in "$@"; do install -m "${backend%%:*}" "${backend#*:}" "$dir/bin/backend/"; done
     chmod 0755 "$dir" "$dir/bin" "$dir/data"
 }
 
+# lpstat -r ends with 0 whether or not the server answers.
+cupsd_answers() { [[ $(lpstat -h "$1/cups.sock" -r 2>/dev/null) == "scheduler is running" ]]; }
+
+# cupsd dies with the shell that started it, should that be killed.
 start_cupsd() {
     local dir=$1
-    cupsd -f -c "$dir/conf/cupsd.conf" -s "$dir/conf/cups-files.conf" &
+    setpriv --pdeathsig KILL cupsd -f -c "$dir/conf/cupsd.conf" -s "$dir/conf/cups-files.conf" &
     echo $! >"$dir/cupsd.started"
-    wait_for 20 lpstat -h "$dir/cups.sock" -r || fail "cupsd in $dir did not start: $(tail -5 "$dir/log/error_log")"
+    wait_for 20 cupsd_answers "$dir" || fail "cupsd in $dir did not start: $(tail -5 "$dir/log/error_log")"
+}
+
+# The machine as the package leaves it: lp in the group that owns the serial
+# ports, the port that group's. Only in this private mount namespace.
+set_up_port_groups() {
+    local group=$1
+    sed 's/^\(dialout:[^:]*:[^:]*:\)\(.*\)$/\1\2,lp/; s/^\(dialout:[^:]*:[^:]*:\),lp$/\1lp/' /etc/group >"$group"
+    mount --bind "$group" /etc/group
+    chgrp dialout /dev/ttyS0 && chmod 0660 /dev/ttyS0
 }
 
 stop_cupsd() {
