@@ -19,7 +19,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 built=$(cd "$1" && pwd)
 work=$root/build-ci/packages
-packages=(libquenda1 libquenda-dev quenda-tools libquenda-doc python3-quenda)
+packages=(libquenda1 libquenda-dev quenda-tools libquenda-doc python3-quenda printer-driver-quenda)
 export DEBIAN_FRONTEND=noninteractive
 mkdir -p "$work"
 
@@ -102,8 +102,16 @@ quenda-virtual-printer run --document=present --control "$out/python/control.soc
     --out "$out/python/pages" -- python3 -I "$python_example" /dev/ttyS0 \
     >"$out/python/output.txt" 2>"$out/errors.txt"
 python3 -I -c 'import quenda; print(quenda.__file__)' >"$out/python/module.txt"
+# The CUPS driver: the backend runs as root only to become lp, whom the
+# postinst put in the group of the serial ports; the PPD passes CUPS's check.
+apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends cups-client >/dev/null
+{
+    stat -c '%a %U' /usr/lib/cups/backend/quenda
+    id -nG lp
+    cupstestppd -q /usr/share/ppd/quenda/quenda.ppd && echo "PPD passes"
+} >"$out/cups.txt"
 man -w FormatTX >"$out/man.txt"
-man -w FormataTX quenda test-quenda quenda-virtual-printer >>"$out/man.txt"
+man -w FormataTX quenda test-quenda quenda-virtual-printer quenda-cups >>"$out/man.txt"
 EOF
 
 base=""
@@ -197,6 +205,9 @@ fi
 
 # ---- The same receipt, page for page.
 grep -q '/man3/FormatTX\.3' "$installed/man.txt" || fail "man -w FormatTX found no page"
+[[ $(sed -n 1p "$installed/cups.txt") == "744 root" ]] || fail "the backend: $(sed -n 1p "$installed/cups.txt")"
+grep -qw dialout <(sed -n 2p "$installed/cups.txt") || fail "lp is not in dialout: $(sed -n 2p "$installed/cups.txt")"
+grep -qx "PPD passes" "$installed/cups.txt" || fail "cupstestppd refuses the installed PPD"
 cmp "$work/reference/output.txt" "$installed/output.txt" || fail "the receipt's output differs"
 cmp "$work/reference/pages/transcript.txt" "$installed/pages/transcript.txt" || fail "the transcripts differ"
 pages=$(cd "$work/reference/pages" && ls -- *.png)

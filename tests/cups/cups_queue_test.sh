@@ -29,7 +29,7 @@ port=$(free_port)
 trap 'stop_cupsd "$main"' EXIT
 
 set_up_port_groups "$work/group"
-make_cups_tree "$main" "$port" "0700:$backend"
+make_cups_tree "$main" "$port" "0744:$backend"
 install -m 0755 "$filter" "$main/bin/filter/"
 install -m 0644 "$ppd" "$main/data/model/"
 start_cupsd "$main"
