@@ -90,7 +90,7 @@ set -euo pipefail
 debs=$1 out=$2 example=$3 python_example=$4
 apt-get -o DPkg::Lock::Timeout=600 -qq update
 apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends \
-    "$debs"/*.deb gcc libc6-dev pkgconf man-db >/dev/null
+    "$debs"/*.deb gcc g++ libc6-dev pkgconf man-db >/dev/null
 # The installed header, nothing else: the tree is not in reach.
 cc -Wall -Werror -o "$out/receipt" "$example" $(pkg-config --cflags --libs quenda)
 quenda-virtual-printer run --document=present --control "$out/control.sock" --out "$out/pages" \
@@ -110,8 +110,17 @@ apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends cups-c
     id -nG lp
     cupstestppd -q /usr/share/ppd/quenda/quenda.ppd && echo "PPD passes"
 } >"$out/cups.txt"
+# The C++ receipt from libquenda-dev's examples, built with the installed
+# quenda.hpp and every warning an error, and its Python twin beside it.
+examples=/usr/share/doc/libquenda-dev/examples
+mkdir -p "$out/cpp" "$out/cpp-python"
+g++ -std=c++20 -Wall -Wextra -Werror -o "$out/receipt-cpp" "$examples/receipt.cpp" $(pkg-config --cflags --libs quenda)
+quenda-virtual-printer run --control "$out/cpp/control.sock" --out "$out/cpp/pages" \
+    -- "$out/receipt-cpp" /dev/ttyS0 >"$out/cpp/output.txt" 2>"$out/errors.txt"
+quenda-virtual-printer run --control "$out/cpp-python/control.sock" --out "$out/cpp-python/pages" \
+    -- python3 -I "$examples/receipt_layout.py" /dev/ttyS0 >"$out/cpp-python/output.txt" 2>"$out/errors.txt"
 man -w FormatTX >"$out/man.txt"
-man -w FormataTX quenda test-quenda quenda-virtual-printer quenda-cups >>"$out/man.txt"
+man -w FormataTX quenda quenda.hpp test-quenda quenda-virtual-printer quenda-cups >>"$out/man.txt"
 EOF
 
 base=""
@@ -226,6 +235,12 @@ cmp "$work/reference/output.txt" "$installed/python/output.txt" ||
 [[ $pages == "$(cd "$installed/python/pages" && ls -- *.png)" ]] || fail "the Python receipt's pages differ"
 for page in $pages; do
     cmp "$work/reference/pages/$page" "$installed/python/pages/$page" || fail "the Python receipt's page $page differs"
+done
+# The C++ receipt and its Python twin: the same output, transcript and page.
+for twin in cpp cpp-python; do
+    [[ $(cat "$installed/$twin/output.txt") == "Printer: ready" ]] || fail "the $twin receipt said: $(cat "$installed/$twin/output.txt")"
+    cmp "$installed/cpp/pages/transcript.txt" "$installed/$twin/pages/transcript.txt" || fail "the $twin receipt's transcript differs"
+    cmp "$installed/cpp/pages/page-001.png" "$installed/$twin/pages/page-001.png" || fail "the $twin receipt's page differs"
 done
 step "$(wc -w <<<"$pages") pages and $(wc -l <"$installed/pages/transcript.txt") transcript lines" \
     "the same from the installed packages as from the build tree, and from the installed" \

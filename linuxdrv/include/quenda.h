@@ -110,6 +110,60 @@ extern "C" {
 /// @endcond
 
 /**
+ * @defgroup quenda-codes Named codes: results, unified status codes and the queries' answers
+ *
+ * Names for the numbers the operations return (quenda(3), "Result codes" and "Unified status
+ * codes"). They are enumeration constants: they add no exported name, and the numbers stay what
+ * they are. Read_Status() returns an unsigned int: compare `(int)Read_Status()` with them.
+ * @{
+ */
+
+/** The result codes of the printer operations. */
+enum quenda_result {
+    QUENDA_RESULT_DONE = 1,              /**< done */
+    QUENDA_RESULT_FAILED = 0,            /**< no port open, or the port reported a failure */
+    QUENDA_RESULT_INVALID_ARGUMENT = -2, /**< an argument out of range, or refused for the model */
+};
+
+/** The unified status codes of Read_Status() and Tarv_PortStatus(), in the printer's normal mode. */
+enum quenda_status {
+    QUENDA_STATUS_UNREADABLE = -2,                    /**< no port open, or the status could not be read */
+    QUENDA_STATUS_NO_SIGNAL = 0,                      /**< serial bits 0 to 3 clear; parallel: all lines clear */
+    QUENDA_STATUS_PAPER_NEAR_END = 5,                 /**< serial: paper near its end */
+    QUENDA_STATUS_SERIAL_OFFLINE = 9,                 /**< serial: offline */
+    QUENDA_STATUS_SERIAL_READY = 24,                  /**< serial: all well */
+    QUENDA_STATUS_PAPER_OUT = 32,                     /**< either link: paper out */
+    QUENDA_STATUS_PARALLEL_PAPER_ERROR = 40,          /**< parallel: NACK and PERROR set, SELECT and NFAULT clear */
+    QUENDA_STATUS_PARALLEL_SELECTED_PAPER_ERROR = 48, /**< parallel: NACK, PERROR, SELECT and NFAULT set */
+    QUENDA_STATUS_PARALLEL_OFFLINE = 79,              /**< parallel: offline, or busy */
+    QUENDA_STATUS_PARALLEL_FAULT = 128,               /**< parallel: NACK and SELECT set, NFAULT clear */
+    QUENDA_STATUS_PARALLEL_READY = 144,               /**< parallel: all well */
+};
+
+/** The answers of ReadDrawerStatus(). */
+enum quenda_drawer {
+    QUENDA_DRAWER_UNKNOWN = 0, /**< unknown, no port open, or a write failed */
+    QUENDA_DRAWER_OPEN = 1,    /**< the drawer is open */
+    QUENDA_DRAWER_CLOSED = 2,  /**< it is closed */
+};
+
+/** The answers of CheckPaperInPresenter(). */
+enum quenda_presenter {
+    QUENDA_PRESENTER_FAILED = 0, /**< no port open, or a write failed */
+    QUENDA_PRESENTER_EMPTY = 1,  /**< no paper in the presenter */
+    QUENDA_PRESENTER_HOLDING_PAPER = 2, /**< paper is in the presenter */
+    QUENDA_PRESENTER_UNKNOWN = 3,       /**< unknown */
+};
+
+/** The answers of CheckDocInserted(). */
+enum quenda_document {
+    QUENDA_DOCUMENT_NONE = 0, /**< none, no port open, or a write failed */
+    QUENDA_DOCUMENT_INSERTED = 1, /**< a document is inserted */
+};
+
+/** @} */
+
+/**
  * @defgroup quenda-state The state: Tarv_PrinterState, Tarv_PrinterModel, Tarv_WaitForPrinter, Tarv_BarWidth
  *
  * Four process-wide signed 32-bit variables. A program may read them at any time; it sets

@@ -148,3 +148,27 @@ class Status(enum.IntEnum):
     )
     PARALLEL_FAULT = 128, None, "NACK and SELECT set, NFAULT clear"
     PARALLEL_READY = 144, None, "NACK, SELECT and NFAULT set, PERROR clear"
+
+    # The same questions, answered alike on both links (as quenda::Status in C++).
+    @property
+    def readable(self):
+        """False when no port was open or the printer did not answer."""
+        return self is not Status.UNREADABLE
+
+    @property
+    def ready(self):
+        """All well: online, with paper (24 on the serial link, 144 on the parallel one)."""
+        return self in (Status.SERIAL_READY, Status.PARALLEL_READY)
+
+    @property
+    def paper_out(self):
+        return self is Status.PAPER_OUT
+
+    @property
+    def paper_near_end(self):
+        """Only the serial link tells that the paper is near its end."""
+        return self is Status.PAPER_NEAR_END
+
+    @property
+    def offline(self):
+        return self in (Status.SERIAL_OFFLINE, Status.PARALLEL_OFFLINE)

@@ -103,8 +103,7 @@ class Printer:
                     "InitializePort",
                     result,
                     (device,),
-                    detail="the port could not be opened: the name must begin with /dev/ttyS "
-                    "or /dev/parport, and the device must exist and be free",
+                    detail=_open_failure_reason(device),
                 )
             self._closed = False
             Printer._open = weakref.ref(self)
@@ -367,6 +366,25 @@ for _symbology in Symbology:
     setattr(Printer, _symbology.function.lower(), _barcode_method(_symbology))
 
 _opening = threading.Lock()
+
+
+def _open_failure_reason(device):
+    """Why an open of ``device`` failed, as the C++ interface tells it: the
+    library says only that it did."""
+    name = os.fsdecode(device)
+    lowered = name.encode("ascii", "replace").lower()
+    serial = lowered.startswith(b"/dev/ttys")
+    if not serial and not lowered.startswith(b"/dev/parport"):
+        return "the name must begin with /dev/ttyS (a serial port) or /dev/parport (a parallel port)"
+    try:
+        os.stat(name)
+    except OSError as error:
+        return f"{name}: {error.strerror}"
+    if not os.access(name, os.R_OK | os.W_OK):
+        return f"{name}: Permission denied" + (" (is the user in the dialout group?)" if serial else "")
+    if serial:
+        return f"{name} exists but could not be opened as a serial port: another program may hold it"
+    return f"{name} is not a parallel port libieee1284 lists, or it is busy"
 
 
 def _python_handlers():

@@ -31,12 +31,13 @@ class Build:
             self.directory, "tools", "virtual-printer", "quenda-virtual-printer"
         )
         self.receipt = os.path.join(self.directory, "examples", "receipt")
+        self.receipt_cpp = os.path.join(self.directory, "examples", "receipt-cpp")
 
 
 @pytest.fixture(scope="session")
 def build(request):
     built = Build(request.config.getoption("--build-dir"))
-    for path in (built.library, built.virtual_printer, built.receipt):
+    for path in (built.library, built.virtual_printer, built.receipt, built.receipt_cpp):
         if not os.path.exists(path):
             pytest.fail(f"{path} is missing: build the tree first")
     return built

@@ -40,3 +40,13 @@ def test_the_python_receipt_says_when_the_printer_cannot_be_opened(build, tmp_pa
     )
     assert printed.exit_status == 1
     assert "receipt: InitializePort('/dev/ttyUSB0') returned 0" in printed.err
+    assert "(the name must begin with /dev/ttyS (a serial port) or /dev/parport" in printed.err
+
+
+def test_the_python_receipt_says_why_the_device_cannot_be_opened(build, tmp_path):
+    printed = virtual_printer.run(
+        build, "serial", virtual_printer.python(RECEIPT_PY, "--library", build.library), tmp_path,
+        device="/dev/ttyS0-absent",
+    )
+    assert printed.exit_status == 1
+    assert "(/dev/ttyS0-absent: No such file or directory)" in printed.err, printed.err
