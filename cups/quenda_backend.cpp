@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -237,7 +238,14 @@ int main(int argc, char** argv) {
     if (!job.open()) return CUPS_BACKEND_OK;
     int status = CUPS_BACKEND_OK;
     job.look();
-    if (job.wait_until_printable()) status = text ? job.print_text(input) : job.print_raw(input);
+    // A job read from a file went through no filter, which would have made
+    // its copies: the backend makes them (CUPS passes the count).
+    const int copies = argc == 7 ? std::max(1, std::atoi(argv[4])) : 1;
+    for (int copy = 0; copy < copies && status == CUPS_BACKEND_OK && !cancel.cancelled(); ++copy) {
+        if (copy > 0) std::rewind(input);
+        if (!job.wait_until_printable()) break;
+        status = text ? job.print_text(input) : job.print_raw(input);
+    }
     if (cancel.cancelled())
         log_line("INFO: job cancelled\n");
     else

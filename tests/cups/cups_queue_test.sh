@@ -46,19 +46,20 @@ printed_texts() { sed -n 's/^text "\(.*\)"$/\1/p' "$transcript"; }
 job_done() { [[ $(lpstat -W completed -o receipt | grep -c .) -ge $1 ]]; }
 printer_shows() { lpstat -l -p receipt | grep -q "$1"; }
 
-# ---- A raw job and a UTF-8 text job print as sent; the text in CP850.
+# ---- A raw job (two copies) and a UTF-8 text job print as sent; the text
+# in CP850.
 printf 'RAW LINE\n\x1bw' >"$work/raw.bin"
-lp -d receipt -o raw "$work/raw.bin" >/dev/null
+lp -d receipt -o raw -n 2 "$work/raw.bin" >/dev/null
 wait_for 30 job_done 1 || fail "the raw job did not complete: $(tail "$main/log/error_log")"
 printf 'feij\xc3\xa3o com a\xc3\xa7\xc3\xbacar\nCaf\xc3\xa9 \xe2\x82\xac 2,50\n' >"$work/text.txt"
 lp -d receipt -o quenda-cut=full "$work/text.txt" >/dev/null
 wait_for 30 job_done 2 || fail "the text job did not complete: $(tail "$main/log/error_log")"
 grep -qx '1B 77  full cut' "$transcript" || fail "the raw job's cut is not in the transcript"
 # The printer draws its code page: UTF-8 sent unchanged would read "feij├úo".
-[[ $(printed_texts) == $'RAW LINE\nfeijão com açúcar\nCafé EUR 2,50' ]] || fail "printed: $(printed_texts)"
+[[ $(printed_texts) == $'RAW LINE\nRAW LINE\nfeijão com açúcar\nCafé EUR 2,50' ]] || fail "printed: $(printed_texts)"
 grep -q 'has no €: printed as EUR' "$main/log/error_log" || fail "the job's log does not name the €"
 pages=$(ls "$work/printer" | grep -c '^page-')
-((pages == 2)) || fail "$pages pages for two cut receipts"
+((pages == 3)) || fail "$pages pages for three cut receipts"
 echo "raw and text jobs: ok"
 
 vp_set() { "$vp" set --control "$work/control.sock" "$@" >/dev/null; }
