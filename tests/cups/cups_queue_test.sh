@@ -38,6 +38,10 @@ export CUPS_SERVER=$main/cups.sock
 # lpinfo may end with an error about another driver's folder: its list counts.
 models=$(lpinfo -m 2>/dev/null || true)
 grep -q '^quenda.ppd Tarvosa Quenda' <<<"$models" || fail "lpinfo -m does not list the PPD: $models"
+# The ports the backend lists (sysfs is the machine's: it may list none),
+# each as a URI of its own.
+ports=$(lpinfo --include-schemes quenda -v) || fail "lpinfo -v: the backend did not list its ports"
+[[ -z $ports ]] || ! grep -vE '^direct quenda:/dev/(ttyS|parport)[^ ]*$' <<<"$ports" || fail "lpinfo -v: $ports"
 lpadmin -p receipt -E -v 'quenda:/dev/ttyS0?baud=9600' -m quenda.ppd
 lpstat -v receipt | grep -qF 'quenda:/dev/ttyS0?baud=9600' || fail "the queue has not its URI"
 
