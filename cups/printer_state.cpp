@@ -53,4 +53,14 @@ std::string state_changes(const std::set<std::string>& shown, const std::set<std
     return lines;
 }
 
+std::string first_state(const std::set<std::string>& now) {
+    std::set<std::string> reported{kDrawerOpenReason, "offline-report"};
+    for (const Meaning& meaning : kMeanings)
+        if (meaning.reason != nullptr) reported.insert(meaning.reason);
+    std::set<std::string> stale;
+    for (const auto& reason : reported)
+        if (!now.contains(reason)) stale.insert(reason);
+    return state_changes(stale, {}) + state_changes({}, now);
+}
+
 }  // namespace quenda::cups

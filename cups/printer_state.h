@@ -24,6 +24,11 @@ Reading read_status_code(int code);
 // empty text when nothing changed.
 std::string state_changes(const std::set<std::string>& shown, const std::set<std::string>& now);
 
+// The STATE: lines of a backend's first reading. CUPS keeps a printer's
+// reasons from one job to the next: every keyword the backend reports that
+// does not hold now is cleared, and those that hold are set.
+std::string first_state(const std::set<std::string>& now);
+
 }  // namespace quenda::cups
 
 #endif

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -167,14 +168,14 @@ private:
     void show(const Reading& reading) {
         std::set<std::string> reasons = reading.reasons;
         if (drawer_open_) reasons.insert(kDrawerOpenReason);
-        log_line(state_changes(shown_, reasons));
+        log_line(shown_ ? state_changes(*shown_, reasons) : first_state(reasons));
         shown_ = reasons;
     }
 
     DeviceUri uri_;
     JobOptions options_;
     CancelWatch& cancel_;
-    std::set<std::string> shown_;
+    std::optional<std::set<std::string>> shown_;  // nothing shown yet
     bool drawer_open_ = false;
 };
 

@@ -126,6 +126,13 @@ TEST(PrinterState, EachStatusCodeGivesItsReasonsOnBothLinks) {
     EXPECT_EQ(read_status_code(-2).message, "no answer from the printer");
 }
 
+TEST(PrinterState, AFirstReadingClearsWhatAnEarlierJobLeftShown) {
+    EXPECT_EQ(first_state(read_status_code(5).reasons),
+              "STATE: -cash-drawer-open-report,media-empty-error,offline-report\nSTATE: +media-low-report\n");
+    EXPECT_EQ(first_state({}),
+              "STATE: -cash-drawer-open-report,media-empty-error,media-low-report,offline-report\n");
+}
+
 TEST(PrinterState, StateLinesAddAndRemoveOnlyWhatChanged) {
     EXPECT_EQ(state_changes({}, {}), "");
     EXPECT_EQ(state_changes({}, {"media-empty-error", kDrawerOpenReason}),
