@@ -92,6 +92,25 @@ wait_for 30 job_done $((done_before + 3)) || fail "the three jobs did not comple
 wait_for 10 eval '! printer_shows media-empty-error' || fail "media-empty-error stays shown with paper"
 echo "paper out: ok"
 
+# ---- Paper out in the middle of a text job: it stops between two lines,
+# and goes on with the next line once the paper is back.
+pages_now() { ls "$work/printer" | grep -c '^page-' || true; }
+first_page=$(($(pages_now) + 1))
+for ((n = 1; n <= 2000; n++)); do printf 'line %d\n' "$n"; ((n % 5)) || printf '\f'; done >"$work/long.txt"
+lp -d receipt "$work/long.txt" >/dev/null
+wait_for 30 eval '(($(pages_now) >= first_page + 3))' || fail "the long job does not print"
+vp_set paper=out
+wait_for 20 printer_shows media-empty-error || fail "paper out in the job is not shown"
+stopped_at=$(pages_now)
+sleep 1.5
+(($(pages_now) == stopped_at)) || fail "the job went on with the paper out"
+((stopped_at < first_page + 399)) || fail "the job ran to its end: it went on with the paper out, or ended before the paper ran out"
+vp_set paper=ok
+wait_for 60 queue_empty || fail "the long job did not finish"
+[[ $(printed_texts | grep '^line ' | tr '\n' ,) == "$(seq -f 'line %g' 1 2000 | tr '\n' ,)" ]] ||
+    fail "the long job's lines are not all there once, in order"
+echo "paper out during a job: ok (stopped after page $((stopped_at - first_page + 1)) of 400)"
+
 # ---- An open drawer has a keyword of its own, gone once it is closed.
 vp_set drawer=open
 printf 'drawer open\n' | lp -d receipt >/dev/null
