@@ -47,8 +47,18 @@ lpstat -v receipt | grep -qF 'quenda:/dev/ttyS0?baud=9600' || fail "the queue ha
 
 # Text lines and raw commands of the printer, as the transcript shows them.
 printed_texts() { sed -n 's/^text "\(.*\)"$/\1/p' "$transcript"; }
+times_printed() { printed_texts | grep -cx "$1" || true; }
 job_done() { [[ $(lpstat -W completed -o receipt | grep -c .) -ge $1 ]]; }
 printer_shows() { lpstat -l -p receipt | grep -q "$1"; }
+
+# ---- A URI the backend cannot use fails the job, saying why in the log.
+lpadmin -p misnamed -E -v 'quenda:/dev/ttyUSB0' -m quenda.ppd 2>/dev/null
+printf 'nowhere\n' | lp -d misnamed >/dev/null
+# (CUPS writes the backend's quotes as \".)
+wait_for 20 grep -q 'E .* bad device URI .*quenda:/dev/ttyUSB0.*: .*/dev/ttyUSB0.* is not a port of the printer' \
+    "$main/log/error_log" || fail "no reason for the bad URI in the log"
+[[ $(times_printed nowhere) == 0 ]] || fail "the job on the bad URI printed"
+cancel -a misnamed && lpadmin -x misnamed
 
 # ---- A raw job (two copies) and a UTF-8 text job print as sent; the text
 # in CP850.
@@ -68,7 +78,6 @@ echo "raw and text jobs: ok"
 
 vp_set() { "$vp" set --control "$work/control.sock" "$@" >/dev/null; }
 job_id() { sed -n 's/^request id is \([^ ]*\) .*/\1/p'; }
-times_printed() { printed_texts | grep -cx "$1" || true; }
 queue_empty() { [[ -z $(lpstat -o receipt) ]]; }
 completed_count() { lpstat -W completed -o receipt | grep -c . || true; }
 
