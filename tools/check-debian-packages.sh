@@ -5,7 +5,9 @@
 # transcript and its output must be those of the same receipt printed in the
 # build tree BUILT (a configured and built tree of this checkout). The Python
 # receipt, run with the root's python3 and the installed quenda package, must
-# print the same pages, transcript and output.
+# print the same pages, transcript and output, and so must the Pascal receipt
+# compiled there with the root's fpc and the installed unit, and the Java
+# receipt (compiled in BUILT) run with the root's JRE and the installed jar.
 #
 #   bash tools/check-debian-packages.sh BUILT
 #
@@ -19,7 +21,8 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 built=$(cd "$1" && pwd)
 work=$root/build-ci/packages
-packages=(libquenda1 libquenda-dev quenda-tools libquenda-doc python3-quenda printer-driver-quenda)
+packages=(libquenda1 libquenda-dev quenda-tools libquenda-doc python3-quenda fp-units-quenda libquenda-java
+          printer-driver-quenda)
 export DEBIAN_FRONTEND=noninteractive
 mkdir -p "$work"
 
@@ -87,10 +90,10 @@ receipt_run "$built/tools/virtual-printer/quenda-virtual-printer" "$built/exampl
 # clean root (or on this machine), with the packages in $1.
 read -r -d '' on_installed <<'EOF' || true
 set -euo pipefail
-debs=$1 out=$2 example=$3 python_example=$4
+debs=$1 out=$2 example=$3 python_example=$4 pascal_example=$5 java_example=$6
 apt-get -o DPkg::Lock::Timeout=600 -qq update
 apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends \
-    "$debs"/*.deb gcc g++ libc6-dev pkgconf man-db >/dev/null
+    "$debs"/*.deb gcc g++ libc6-dev pkgconf man-db fp-compiler default-jre-headless >/dev/null
 # The installed header, nothing else: the tree is not in reach.
 cc -Wall -Werror -o "$out/receipt" "$example" $(pkg-config --cflags --libs quenda)
 quenda-virtual-printer run --document=present --control "$out/control.sock" --out "$out/pages" \
@@ -102,6 +105,16 @@ quenda-virtual-printer run --document=present --control "$out/python/control.soc
     --out "$out/python/pages" -- python3 -I "$python_example" /dev/ttyS0 \
     >"$out/python/output.txt" 2>"$out/errors.txt"
 python3 -I -c 'import quenda; print(quenda.__file__)' >"$out/python/module.txt"
+# The Pascal receipt: fpc finds the installed unit through its own configuration.
+mkdir -p "$out/pascal/objects"
+fpc -l- -vewn -FU"$out/pascal/objects" -o"$out/pascal/receipt" "$pascal_example" >"$out/pascal/fpc.txt"
+quenda-virtual-printer run --document=present --control "$out/pascal/control.sock" \
+    --out "$out/pascal/pages" -- "$out/pascal/receipt" /dev/ttyS0 >"$out/pascal/output.txt" 2>"$out/errors.txt"
+# The Java receipt: quenda.jar's manifest brings JNA from /usr/share/java.
+mkdir -p "$out/java"
+quenda-virtual-printer run --document=present --control "$out/java/control.sock" \
+    --out "$out/java/pages" -- java -cp "/usr/share/java/quenda.jar:$java_example" Receipt /dev/ttyS0 \
+    >"$out/java/output.txt" 2>"$out/errors.txt"
 # The CUPS driver: the backend runs as root only to become lp, whom the
 # postinst put in the group of the serial ports; the PPD passes CUPS's check.
 apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends cups-client >/dev/null
@@ -120,7 +133,7 @@ quenda-virtual-printer run --control "$out/cpp/control.sock" --out "$out/cpp/pag
 quenda-virtual-printer run --control "$out/cpp-python/control.sock" --out "$out/cpp-python/pages" \
     -- python3 -I "$examples/receipt_layout.py" /dev/ttyS0 >"$out/cpp-python/output.txt" 2>"$out/errors.txt"
 man -w FormatTX >"$out/man.txt"
-man -w FormataTX quenda quenda.hpp test-quenda quenda-virtual-printer quenda-cups >>"$out/man.txt"
+man -w FormataTX quenda quenda.hpp test-quenda quenda-virtual-printer quenda-setup quenda-cups >>"$out/man.txt"
 EOF
 
 base=""
@@ -161,6 +174,7 @@ if [[ -n $base ]]; then
     root_status=0
     unshare --mount --propagation private /bin/bash -euo pipefail -c '
         base=$1 work=$2 installed=$3 example=$4 script=$5 scratch=$6 python_example=$7
+        pascal_example=$8 java_example=$9
         mount -t tmpfs tmpfs "$scratch"
         mkdir -p "$scratch/upper" "$scratch/work" "$scratch/root"
         R=$scratch/root
@@ -184,15 +198,18 @@ if [[ -n $base ]]; then
         cp "$work"/*.deb "$R/ci/debs/"
         cp "$example" "$R/ci/receipt.c"
         cp "$python_example" "$R/ci/receipt.py"
+        cp "$pascal_example" "$R/ci/receipt.pas"
+        cp "$java_example" "$R/ci/receipt-java.jar"
         mount --bind "$installed" "$R/ci/out"
         set +e
         chroot "$R" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
-            DEBIAN_FRONTEND=noninteractive /bin/bash -c "$script" _ /ci/debs /ci/out /ci/receipt.c /ci/receipt.py </dev/null
+            DEBIAN_FRONTEND=noninteractive /bin/bash -c "$script" _ /ci/debs /ci/out /ci/receipt.c /ci/receipt.py \
+            /ci/receipt.pas /ci/receipt-java.jar </dev/null
         rc=$?
         if [ -s $D/ttyS0 ]; then echo "something wrote to the root'"'"'s /dev/ttyS0" >&2; rc=3; fi
         exit $rc
     ' _ "$base" "$work" "$installed" "$root/examples/receipt.c" "$on_installed" "$scratch" \
-        "$root/examples/receipt.py" || root_status=$?
+        "$root/examples/receipt.py" "$root/examples/receipt.pas" "$built/java/receipt-java.jar" || root_status=$?
     rmdir "$scratch"
     ((root_status == 0)) || fail "on the clean root: $(cat "$installed/errors.txt" 2>/dev/null)"
 else
@@ -205,7 +222,7 @@ else
     cp "${debs[@]}" "$installed/debs/"
     set +e
     bash -c "$on_installed" _ "$installed/debs" "$installed" "$root/examples/receipt.c" \
-        "$root/examples/receipt.py" </dev/null
+        "$root/examples/receipt.py" "$root/examples/receipt.pas" "$built/java/receipt-java.jar" </dev/null
     rc=$?
     set -e
     apt-get -o DPkg::Lock::Timeout=600 purge -y -qq "${packages[@]}" >/dev/null
@@ -214,35 +231,43 @@ fi
 
 # ---- The same receipt, page for page.
 grep -q '/man3/FormatTX\.3' "$installed/man.txt" || fail "man -w FormatTX found no page"
+# The CUPS driver as the package left it.
 [[ $(sed -n 1p "$installed/cups.txt") == "744 root" ]] || fail "the backend: $(sed -n 1p "$installed/cups.txt")"
 grep -qw dialout <(sed -n 2p "$installed/cups.txt") || fail "lp is not in dialout: $(sed -n 2p "$installed/cups.txt")"
 grep -qx "PPD passes" "$installed/cups.txt" || fail "cupstestppd refuses the installed PPD"
-cmp "$work/reference/output.txt" "$installed/output.txt" || fail "the receipt's output differs"
-cmp "$work/reference/pages/transcript.txt" "$installed/pages/transcript.txt" || fail "the transcripts differ"
+# The receipt printed in DIR (its output.txt and pages/) is the build tree's; WHAT names it.
+same_receipt() { # WHAT DIR
+    cmp "$work/reference/output.txt" "$2/output.txt" || fail "$1: the output differs from the C receipt's"
+    cmp "$work/reference/pages/transcript.txt" "$2/pages/transcript.txt" ||
+        fail "$1: the transcript differs from the C receipt's"
+    [[ -n $pages && $pages == "$(cd "$2/pages" && ls -- *.png)" ]] || fail "$1: the pages printed differ"
+    for page in $pages; do
+        cmp "$work/reference/pages/$page" "$2/pages/$page" || fail "$1: page $page differs"
+    done
+}
 pages=$(cd "$work/reference/pages" && ls -- *.png)
-[[ -n $pages && $pages == "$(cd "$installed/pages" && ls -- *.png)" ]] || fail "the pages printed differ"
-for page in $pages; do
-    cmp "$work/reference/pages/$page" "$installed/pages/$page" || fail "page $page differs"
-done
+same_receipt "the installed receipt" "$installed"
 # The Python receipt: the package installed where Debian's python3 looks, the
 # same commands sent as by the C receipt.
 [[ $(cat "$installed/python/module.txt") == /usr/lib/python3/dist-packages/quenda/__init__.py ]] ||
     fail "python3 imported quenda from $(cat "$installed/python/module.txt"), not the package"
-cmp "$work/reference/pages/transcript.txt" "$installed/python/pages/transcript.txt" ||
-    fail "the Python receipt's transcript differs from the C receipt's"
-cmp "$work/reference/output.txt" "$installed/python/output.txt" ||
-    fail "the Python receipt's output differs from the C receipt's"
-[[ $pages == "$(cd "$installed/python/pages" && ls -- *.png)" ]] || fail "the Python receipt's pages differ"
-for page in $pages; do
-    cmp "$work/reference/pages/$page" "$installed/python/pages/$page" || fail "the Python receipt's page $page differs"
-done
+same_receipt "the Python receipt" "$installed/python"
+# The installed unit itself, not a copy compiled again from a source beside it.
+! grep -q 'Compiling .*quenda\.pas' "$installed/pascal/fpc.txt" ||
+    fail "fpc compiled the unit quenda again instead of using the installed one"
+same_receipt "the Pascal receipt" "$installed/pascal"
+same_receipt "the Java receipt" "$installed/java"
 # The C++ receipt and its Python twin: the same output, transcript and page.
 for twin in cpp cpp-python; do
-    [[ $(cat "$installed/$twin/output.txt") == "Printer: ready" ]] || fail "the $twin receipt said: $(cat "$installed/$twin/output.txt")"
-    cmp "$installed/cpp/pages/transcript.txt" "$installed/$twin/pages/transcript.txt" || fail "the $twin receipt's transcript differs"
-    cmp "$installed/cpp/pages/page-001.png" "$installed/$twin/pages/page-001.png" || fail "the $twin receipt's page differs"
+    [[ $(cat "$installed/$twin/output.txt") == "Printer: ready" ]] ||
+        fail "the $twin receipt said: $(cat "$installed/$twin/output.txt")"
+    cmp "$installed/cpp/pages/transcript.txt" "$installed/$twin/pages/transcript.txt" ||
+        fail "the $twin receipt's transcript differs"
+    cmp "$installed/cpp/pages/page-001.png" "$installed/$twin/pages/page-001.png" ||
+        fail "the $twin receipt's page differs"
 done
 step "$(wc -w <<<"$pages") pages and $(wc -l <"$installed/pages/transcript.txt") transcript lines" \
     "the same from the installed packages as from the build tree, and from the installed" \
-    "python3-quenda's receipt.py; man -w FormatTX:" \
-    "$(head -1 "$installed/man.txt")"
+    "python3-quenda's receipt.py, fp-units-quenda's receipt.pas and libquenda-java's Receipt;" \
+    "libquenda-dev's receipt.cpp and receipt_layout.py alike;" \
+    "man -w FormatTX: $(head -1 "$installed/man.txt")"

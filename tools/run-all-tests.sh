@@ -41,12 +41,12 @@ native_packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libb
                  libcairo2-dev libpng-dev libzint-dev zbar-tools zxing-cpp-tools fonts-dejavu-core
                  fonts-dejavu-extra libcpp-httplib-dev chromium chromium-driver python3-selenium
                  python3-pytest python3-setuptools python3-wheel python3-venv
-                 doxygen dpkg-dev debhelper dh-python python3 lintian debootstrap)
+                 doxygen dpkg-dev debhelper dh-python python3 lintian debootstrap fpc default-jdk-headless libjna-java)
 native_packages+=(cups cups-client cups-bsd cups-ipp-utils libcups2-dev)  # the CUPS driver and its tests
 i386_packages=(g++-multilib libgtest-dev:i386 libgmock-dev:i386 libieee1284-3:i386)
-# The kernel tests' emulator; the guests' kernel and busybox are fetched by
-# the tests themselves with apt-get download.
-kernel_packages=(qemu-system-x86)
+# The kernel tests' emulator, and the udevd the amd64 guest runs; the guests'
+# kernel and busybox are fetched by the tests themselves with apt-get download.
+kernel_packages=(qemu-system-x86 udev)
 # arm64 and armhf: clang compiles for them (Debian's gcc cross compilers
 # cannot be installed beside g++-multilib) against each architecture's own
 # libraries, their binutils read the shared object, qemu-user runs the tests.
@@ -139,7 +139,7 @@ check_not_run() {
 pytest_summaries() {
     local log=$1/Testing/Temporary/LastTest.log
     [[ -f $log ]] || return 0
-    awk '/^[0-9]+\/[0-9]+ Test: python\./ { name = $3 }
+    awk '/^[0-9]+\/[0-9]+ Test: (python|bindings)\./ { name = $3 }
          name != "" && /^=+ .*( passed| failed| error| skipped).* =+$/ { print "pytest " name ": " $0; name = "" }' "$log"
 }
 

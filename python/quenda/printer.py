@@ -7,6 +7,7 @@ import warnings
 import weakref
 
 from . import _arguments as arg
+from . import code_page
 from ._library import Library, load
 from .enums import (
     BarcodeFont,
@@ -43,8 +44,9 @@ class Printer:
     2400, 4800, 9600, 19200, 38400, 57600 or 115200), one beginning with
     ``/dev/parport`` the parallel port. ``codepage`` is the Python codec that
     turns a str text into the printer's bytes (CP850, the printer's own, by
-    default); a character it lacks raises UnicodeEncodeError, and bytes are
-    sent as they are. ``library`` is a quenda.Library or the path of
+    default); a character it lacks raises UnicodeEncodeError, unless
+    ``transliterate`` writes it plainly where it can (€ as EUR, as
+    :func:`quenda.encode` does), and bytes are sent as they are. ``library`` is a quenda.Library or the path of
     libquenda.so.1; by default :func:`quenda.load` finds it.
 
     One printer per process, used from one thread: the library keeps one
@@ -71,12 +73,17 @@ class Printer:
 
     _open = None  # a weak reference to the Printer whose port is open
 
-    def __init__(self, device="/dev/ttyS0", *, codepage="cp850", baud_rate=None, library=None):
+    def __init__(
+        self, device="/dev/ttyS0", *, codepage="cp850", transliterate=False, baud_rate=None, library=None
+    ):
         if not isinstance(library, Library):
             library = load(library) if library is not None else load()
         self.library = library
         self.device = device
         self.codepage = arg.check_codepage(codepage)
+        if transliterate and self.codepage != code_page.CODEC:
+            raise ValueError("transliterate goes with the printer's own code page, cp850")
+        self.transliterate = transliterate
         self._closed = True
         self._saved_handlers = None
         with _opening:
@@ -320,6 +327,8 @@ class Printer:
     # ---- Calling the library --------------------------------------------------
 
     def _text(self, value, call, arguments):
+        if self.transliterate and isinstance(value, str):
+            value = code_page.encode(value, transliterate=True).data
         return arg.text(value, self.codepage, call, arguments)
 
     @staticmethod

@@ -119,6 +119,8 @@ def code_page(device):
         )
     with Printer(device, codepage="latin-1") as printer:
         printer.format_tx("Preço latin-1\n")  # ç is E7
+    with Printer(device, transliterate=True) as printer:
+        printer.format_tx("Preço 9,43 €\n")
 
 
 def sigint_after_close(device):

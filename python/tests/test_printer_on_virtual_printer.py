@@ -144,7 +144,9 @@ def test_a_str_is_encoded_with_the_code_page_named_and_never_silently(build, tmp
         }
     ]
     # Read back through CP850: latin-1's E7 for ç is another letter there.
-    assert texts(printed.transcript) == ['text "Preço"', 'text "Preço bytes"', 'text "Preþo latin-1"']
+    assert texts(printed.transcript) == [
+        'text "Preço"', 'text "Preço bytes"', 'text "Preþo latin-1"', 'text "Preço 9,43 EUR"'
+    ]
 
 
 def test_closing_gives_sigint_back_to_python(build, tmp_path):

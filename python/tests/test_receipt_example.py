@@ -23,14 +23,7 @@ def test_the_python_receipt_is_the_c_receipt(build, c_receipt, link, tmp_path):
     printed = virtual_printer.run(
         build, link, virtual_printer.python(RECEIPT_PY, "--library", build.library), tmp_path, STATE
     )
-    assert printed.exit_status == 0, printed.err
-    assert printed.out == "Cash drawer: open\nDocument: authenticated\n"
-    assert printed.out == c_receipt.out
-    assert "MERCADO QUENDA" in printed.transcript
-    assert printed.transcript == c_receipt.transcript
-    # The same pages, drawn alike: the receipt and the authenticated document.
-    assert list(printed.pages()) == ["document-001.png", "page-001.png"]
-    assert printed.pages() == c_receipt.pages()
+    virtual_printer.assert_prints_the_c_receipt(printed, c_receipt)
 
 
 def test_the_python_receipt_says_when_the_printer_cannot_be_opened(build, tmp_path):

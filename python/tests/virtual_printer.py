@@ -57,3 +57,15 @@ def run(build, link, program, out_dir, state=(), device=None, timeout=120):
 def python(*arguments):
     """A command running this interpreter on a program of the tests."""
     return [sys.executable, *arguments]
+
+
+def assert_prints_the_c_receipt(printed, c_receipt):
+    """``printed``, a sample receipt in another language, printed what receipt.c printed."""
+    assert printed.exit_status == 0, printed.err
+    assert printed.out == "Cash drawer: open\nDocument: authenticated\n"
+    assert printed.out == c_receipt.out
+    assert "MERCADO QUENDA" in printed.transcript
+    assert printed.transcript == c_receipt.transcript
+    # The same pages, drawn alike: the receipt and the authenticated document.
+    assert list(printed.pages()) == ["document-001.png", "page-001.png"]
+    assert printed.pages() == c_receipt.pages()

@@ -6,7 +6,8 @@
 #   check_installed.sh BUILD_DIR CONSUMER_C C_COMPILER "C_FLAGS" CONSUMER_CXX CXX_COMPILER "CXX_FLAGS"
 set -euo pipefail
 build=$1 consumer=$2 cc=$3 cflags=$4 cxx_consumer=$5 cxx=$6 cxxflags=$7
-strict_cxx="-std=c++20 -Wall -Wextra -Wpedantic -Werror -Wshadow -Wconversion -Wsign-conversion -Wold-style-cast"
+# -O2: some warnings come only with the optimiser's flow analysis.
+strict_cxx="-std=c++20 -O2 -Wall -Wextra -Wpedantic -Werror -Wshadow -Wconversion -Wsign-conversion -Wold-style-cast"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 prefix=$scratch/installed

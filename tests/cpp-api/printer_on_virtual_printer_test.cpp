@@ -144,6 +144,19 @@ TEST(CppPrinter, ResultsAsExceptionsOrAsCodes) {
     EXPECT_NE(std::string::npos, probe->transcript().find("1B 77  full cut"));
 }
 
+TEST(CppPrinter, AccentedLettersArriveAsTheirCp850BytesAndAreDrawnAsSuch) {
+    const auto probe = run_probe("accents", true);
+    ASSERT_EQ(0, probe->outcome.exit_status) << probe->outcome.err;
+    EXPECT_EQ((std::vector<std::string>{"text \"Pão Açúcar Café\"", "text \"Pão Açúcar Café\"",
+                                        "text \"Pao Acucar Cafe\""}),
+              probe->texts());
+    const std::vector<std::string> pages = quenda_test::png_files(probe->out());
+    ASSERT_EQ(3u, pages.size());
+    // The page of the UTF-8 text is the page of the CP850 bytes, and the accents are on it.
+    EXPECT_EQ(quenda_test::read_file(pages[1]), quenda_test::read_file(pages[0]));
+    EXPECT_NE(quenda_test::read_file(pages[2]), quenda_test::read_file(pages[0]));
+}
+
 TEST(CppPrinter, ALineHoldsAsManyCharactersAsThePrinterLaysOutOnOne) {
     const auto probe = run_probe("per-line", true);
     ASSERT_EQ(0, probe->outcome.exit_status) << probe->outcome.err;

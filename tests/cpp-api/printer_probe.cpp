@@ -87,6 +87,21 @@ void codes(const char* device) {
     show("closed", printer.format_tx("after\n"));
 }
 
+// Accented UTF-8 text through the Printer, the same letters as CP850 bytes
+// through the C function, and the letters without their accents; a page each.
+void accents(const char* device) {
+    quenda::Printer printer(device);
+    printer.format_tx("Pão Açúcar Café\n");
+    printer.cut_paper(quenda::CutMode::full);
+    char cp850[] =
+        "P\xC6o A\x87\xA3"
+        "car Caf\x82\n";
+    FormatTX(cp850, 1, 0, 0, 0, 0);
+    printer.cut_paper(quenda::CutMode::full);
+    printer.format_tx("Pao Acucar Cafe\n");
+    printer.cut_paper(quenda::CutMode::full);
+}
+
 // Lines of exactly as many letters as a line holds, and one more, in each
 // letter type and expansion; each on a page of its own.
 void per_line(const char* device) {
@@ -112,6 +127,7 @@ int main(int argc, char** argv) {
         {"status", status},         {"one-printer", one_printer},
         {"open-fails", open_fails}, {"unmappable", unmappable},
         {"codes", codes},           {"per-line", per_line},
+        {"accents", accents},
     };
     try {
         for (const auto& [name, run] : scenarios) {

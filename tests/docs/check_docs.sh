@@ -6,9 +6,22 @@
 #   check_docs.sh symbols SYMBOLS LIST          the Debian symbols file lists exactly LIST
 #   check_docs.sh tool-manual PAGE VPRINTER     the virtual printer's page names every
 #                                               subcommand, run option and setting it has
+#   check_docs.sh setup-manual PAGE SETUP       quenda-setup's page names every command and
+#                                               option of its usage
 set -euo pipefail
 
 names() { grep -Ev '^[[:space:]]*(#|$)' "$1" | sort -u; }
+
+# Each WORD is in the manual's $text, found by the grep pattern FORMAT makes of
+# it; sets status to 1 for one that is not.
+named_in_text() {
+    local kind=$1 format=$2 word
+    shift 2
+    for word in "$@"; do
+        # shellcheck disable=SC2059 # the format is the caller's pattern
+        grep -q -- "$(printf "$format" "$word")" <<<"$text" || { echo "$kind $word is not in the manual"; status=1; }
+    done
+}
 
 case $1 in
 reference)
@@ -49,21 +62,33 @@ tool-manual)
     # The options of run, from its usage.
     options=$({ "$vprinter" run 2>&1 || true; } | grep -o -- '--[a-z][a-z-]*' | sort -u)
     [[ -n $subcommands && -n $settings && -n $options ]] || { echo "could not read the program's lists"; exit 1; }
-    for word in $subcommands; do
-        grep -q "quenda-virtual-printer $word" <<<"$text" || { echo "subcommand $word is not in the manual"; status=1; }
-    done
-    for key in $settings; do
-        grep -q -- "$key=" <<<"$text" || { echo "setting $key is not in the manual"; status=1; }
-    done
-    for option in $options; do
-        grep -q -- "$option" <<<"$text" || { echo "option $option of run is not in the manual"; status=1; }
-    done
+    # shellcheck disable=SC2086 # one word each
+    {
+        named_in_text subcommand "quenda-virtual-printer %s" $subcommands
+        named_in_text setting "%s=" $settings
+        named_in_text "option of run" "%s" $options
+    }
     [[ $status -eq 0 ]] && echo "the manual names all $(wc -w <<<"$subcommands") subcommands," \
         "$(wc -w <<<"$options") run options and $(wc -w <<<"$settings") settings"
     exit $status
     ;;
+setup-manual)
+    page=$2 setup=$3 status=0
+    text=$(sed 's/\\-/-/g; s/\\f[BIRP]//g; s/^\.[A-Z]* //' "$page")
+    usage=$("$setup" --help)
+    commands=$(sed -n 's/^.*quenda-setup \(\[[^]]*\] \)*\([a-z][a-z-]*\).*/\2/p' <<<"$usage")
+    options=$(grep -o -- '--[a-z][a-z-]*' <<<"$usage" | sort -u)
+    [[ -n $commands && -n $options ]] || { echo "could not read the program's usage"; exit 1; }
+    # shellcheck disable=SC2086 # one word each
+    {
+        named_in_text command "^%s" $commands
+        named_in_text option "%s" $options
+    }
+    [[ $status -eq 0 ]] && echo "the manual names all $(wc -w <<<"$commands") commands and $(wc -w <<<"$options") options"
+    exit $status
+    ;;
 *)
-    echo "usage: check_docs.sh reference|symbols|tool-manual ..." >&2
+    echo "usage: check_docs.sh reference|symbols|tool-manual|setup-manual ..." >&2
     exit 2
     ;;
 esac

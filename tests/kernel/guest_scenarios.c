@@ -13,6 +13,10 @@
  *   guest_scenarios xoff                    a CommandTX held by XOFF
  *   guest_scenarios parallel                open, status, wait and close on
  *                                           /dev/parport0
+ *   guest_scenarios unplug-write            writes until a write fails: the
+ *                                           host unplugs the adapter meanwhile
+ *   guest_scenarios unplug-wait             asks for the status until no reply
+ *                                           comes: the same while it waits
  *
  * It talks to the host over its standard input and output (the guest's
  * console): "@@ sync WHAT" asks the host to do WHAT and waits for its "go";
@@ -31,7 +35,8 @@
 
 #include "quenda.h"
 
-static char serial_port[] = "/dev/ttyS0";
+static char default_serial_port[] = "/dev/ttyS0";
+static char* serial_port = default_serial_port;
 static char parallel_port[] = "/dev/parport0";
 
 static long long now_ms(void) {
@@ -207,7 +212,51 @@ static int parallel(void) {
     return opened == 1 && closed == 1 ? 0 : 1;
 }
 
+/* How long after the host's unplug an operation in progress may take to fail. */
+enum { unplug_bound_ms = 10000 };
+
+/* One operation again and again on the open port until it fails, while the
+ * host unplugs the adapter; then the calls after it. */
+static int until_unplugged(const char* scenario, int (*operation)(void)) {
+    if (InitializePort(serial_port) != 1) return 1;
+    int answered = operation();
+    if (answered != 1) return 1;
+    if (!host_sync("unplug-soon")) return 1;
+    const long long start = now_ms();
+    long long calls = 1;
+    int result;
+    while ((result = operation()) == 1 && now_ms() - start < unplug_bound_ms) ++calls;
+    const long long failed_after = now_ms() - start;
+    char text[] = "after the unplug\n";
+    const int format = FormatTX(text, 0, 0, 0, 0, 0);
+    const unsigned int status = Read_Status();
+    const int closed = ClosePort();
+    printf(
+        "@@ result %s calls-before=%lld failing-result=%d failed-after-ms=%lld format-after=%d "
+        "status-after=%u "
+        "close=%d\n",
+        scenario, calls, result, failed_after, format, status, closed);
+    return result == 1 ? 1 : 0;
+}
+
+/* Bytes the printer takes and prints nothing for: the normal-letters command. */
+static int write_block(void) {
+    static char block[4096];
+    memset(block, 0x12, sizeof block);
+    return CommandTX(block, (short)sizeof block);
+}
+
+static int ask_status(void) {
+    const unsigned int status = Read_Status();
+    return status == (unsigned int)-2 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+    if (argc > 2 && strcmp(argv[1], "--port") == 0) {
+        serial_port = argv[2];
+        argc -= 2;
+        argv += 2;
+    }
     const char* what = argc > 1 ? argv[1] : "";
     if (strcmp(what, "open-close") == 0) return open_close(argc, argv);
     if (strcmp(what, "queries") == 0) return queries();
@@ -215,6 +264,10 @@ int main(int argc, char** argv) {
     if (strcmp(what, "wait-forever") == 0) return wait_forever(argc, argv);
     if (strcmp(what, "xoff") == 0) return xoff();
     if (strcmp(what, "parallel") == 0) return parallel();
-    fprintf(stderr, "usage: guest_scenarios open-close|queries|line-wait|wait-forever|xoff|parallel ...\n");
+    if (strcmp(what, "unplug-write") == 0) return until_unplugged("unplug-write", write_block);
+    if (strcmp(what, "unplug-wait") == 0) return until_unplugged("unplug-wait", ask_status);
+    fprintf(stderr,
+            "usage: guest_scenarios [--port PORT] open-close|queries|line-wait|wait-forever|xoff|parallel|"
+            "unplug-write|unplug-wait ...\n");
     return 2;
 }

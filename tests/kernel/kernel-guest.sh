@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The library on the kernel's own drivers: boots Debian's kernel in QEMU
-# (software emulation) with an initramfs of busybox, the parport modules of the
-# same kernel package, the project's libquenda.so.1 and its guest programs,
-# and checks every scenario on the host, through the virtual printer's
-# transcript and the bytes it received on its serial and parallel sockets.
+# (software emulation) with an initramfs of busybox, the parport and USB-serial
+# modules of the same kernel package, this machine's udevd, the project's
+# libquenda.so.1, quenda-setup and its guest programs, and checks every
+# scenario on the host, through the virtual printers' transcripts and the bytes
+# they received: one printer on the serial and parallel sockets, another behind
+# QEMU's emulated FTDI adapter.
 #
 #   kernel-guest.sh boot --arch amd64|i386 --guest-build DIR --host-build DIR --work DIR
 #       fetches (once, cached in DIR/../packages) and boots; writes WORK/verdicts
@@ -20,6 +22,13 @@ export LC_ALL=C
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 scenarios=(serial-rates serial-receipt serial-queries wait-dsr-thermal wait-cts-dot-matrix wait-other-line
            wait-for-good-sigterm xoff-holds-write parallel-port parallel-receipt)
+usb_scenarios=(usb-udev-rule usb-group-access usb-rates usb-receipt usb-queries usb-adapter-name usb-unplug-write
+               usb-unplug-wait usb-replug-receipt)
+scenarios+=("${usb_scenarios[@]}")
+unplug_delay_ms=100   # from the guest's "unplug-soon" to the adapter's removal: little to draw
+adapter_serial=QPR2026A1
+usb_modules="usb/common/usb-common.ko usb/core/usbcore.ko usb/host/xhci-hcd.ko usb/host/xhci-pci.ko
+             usb/serial/usbserial.ko usb/serial/ftdi_sio.ko"
 hold_ms=1500          # how long the host holds a modem line low, or the line stopped by XOFF
 boot_limit_s=240      # one boot with every scenario, on a slow machine
 skip_status=77
@@ -161,10 +170,12 @@ prepare_guest() {
     local extract=$work/extract root=$work/root
     rm -rf "$extract" "$root"
     mkdir -p "$extract" "$root"/{bin,modules,quenda/bin,quenda/lib}
+    local module usb_paths=()
+    for module in $usb_modules; do usb_paths+=("./lib/modules/$abi/kernel/drivers/$module"); done
     dpkg-deb --fsys-tarfile "$deb_kernel" | tar -x -C "$extract" "./boot/vmlinuz-$abi" \
         "./lib/modules/$abi/kernel/drivers/parport/parport.ko" \
         "./lib/modules/$abi/kernel/drivers/parport/parport_pc.ko" \
-        "./lib/modules/$abi/kernel/drivers/char/ppdev.ko" || return 1
+        "./lib/modules/$abi/kernel/drivers/char/ppdev.ko" "${usb_paths[@]}" || return 1
     dpkg-deb --fsys-tarfile "$deb_busybox" | tar -x -C "$extract" ./bin/busybox || return 1
     kernel_image=$extract/boot/vmlinuz-$abi
     find "$extract/lib/modules" -name '*.ko' -exec cp {} "$root/modules/" \;
@@ -174,8 +185,41 @@ prepare_guest() {
     cp "$guest_build/tests/kernel/guest_scenarios" "$guest_build/examples/receipt" "$root/quenda/bin/" || return 1
     copy_libraries "$root" "$root/quenda/bin/guest_scenarios" "$root/quenda/bin/receipt"
     [[ -f $root/quenda/lib/libquenda.so.1 && -f $root/quenda/lib/libieee1284.so.3 ]] || return 1
+    add_udev "$root" || return 1
     # The static busybox of the guest packs its own initramfs.
     (cd "$root" && find . | "$extract/bin/busybox" cpio -o -H newc 2>/dev/null) >"$work/initramfs.cpio"
+}
+
+# This machine's udevd and udevadm (one program), the rules that name serial
+# devices, quenda-setup, and the accounts of the USB scenarios: "clerk" in
+# dialout, "outsider" not. Only a guest of this machine's architecture can
+# run them; another goes without, and its USB scenarios are skipped.
+add_udev() {
+    local root=$1 udevadm=/usr/bin/udevadm rules=/usr/lib/udev/rules.d
+    [[ -x $udevadm ]] || udevadm=/bin/udevadm
+    [[ -d $rules ]] || rules=/lib/udev/rules.d
+    # Missing what CI installs is a failure there.
+    local missing=SKIP
+    [[ ${CI:-} == true ]] && missing=FAIL
+    usb_skip= usb_skip_kind=SKIP
+    if [[ $arch != "$(dpkg --print-architecture)" ]]; then
+        usb_skip="this machine's udevd is not of the guest's architecture ($arch)"
+        return 0
+    fi
+    [[ -x $udevadm && -f $rules/60-serial.rules ]] ||
+        { usb_skip="udev is not installed (Debian package udev)" usb_skip_kind=$missing; return 0; }
+    [[ -x $guest_build/tools/setup/quenda-setup ]] ||
+        { usb_skip="no quenda-setup in $guest_build" usb_skip_kind=$missing; return 0; }
+    mkdir -p "$root"/{usr/bin,lib/systemd,lib/udev/rules.d,etc/udev/rules.d}
+    cp -L "$udevadm" "$root/usr/bin/udevadm"
+    ln -s /usr/bin/udevadm "$root/lib/systemd/systemd-udevd"
+    cp "$rules/50-udev-default.rules" "$rules/60-serial.rules" "$root/lib/udev/rules.d/"
+    cp "$guest_build/tools/setup/quenda-setup" "$root/quenda/bin/"
+    copy_libraries "$root" "$root/usr/bin/udevadm" "$root/quenda/bin/quenda-setup"
+    printf '%s\n' root:x:0:0:root:/:/bin/sh clerk:x:1000:100:clerk:/tmp:/bin/sh \
+        outsider:x:1001:100:outsider:/tmp:/bin/sh >"$root/etc/passwd"
+    printf '%s\n' root:x:0: dialout:x:20:clerk users:x:100: >"$root/etc/group"
+    printf '%s\n' 'passwd: files' 'group: files' >"$root/etc/nsswitch.conf"
 }
 
 # ---- reference runs on the host -------------------------------------------------
@@ -202,14 +246,14 @@ reference_runs() {
 size_of() { stat -c %s "$1" 2>/dev/null || echo 0; }
 lines_of() { wc -l <"$1" 2>/dev/null || echo 0; }
 
-# Until neither capture has grown for a tenth of a second.
+# Until no capture has grown for a tenth of a second.
 settle() {
-    local a b c d tries=0
+    local before after tries=0
     while ((tries++ < 30)); do
-        a=$(size_of "$serial_bytes") b=$(size_of "$parallel_bytes")
+        before="$(size_of "$serial_bytes") $(size_of "$parallel_bytes") $(size_of "$usb_bytes")"
         sleep 0.1
-        c=$(size_of "$serial_bytes") d=$(size_of "$parallel_bytes")
-        [[ $a == "$c" && $b == "$d" ]] && return
+        after="$(size_of "$serial_bytes") $(size_of "$parallel_bytes") $(size_of "$usb_bytes")"
+        [[ $before == "$after" ]] && return
     done
 }
 
@@ -264,6 +308,22 @@ release_line() {
 
 send_flow() { "$vp" set --control "$sockets/control.sock" "flow=$1" >/dev/null; }
 
+# The printer a scenario talks to: the USB scenarios' is behind the adapter.
+control_of_scenario() { [[ $scenario == usb-* ]] && echo "$usb_sockets/control.sock" || echo "$sockets/control.sock"; }
+
+# The emulated FTDI adapter, taken out and put back through the monitor, as a
+# hand would pull its plug.
+adapter_device="usb-serial,bus=xhci.0,chardev=printer-usb,id=adapter,serial=$adapter_serial,always-plugged=on"
+unplug_at=0
+
+unplug_adapter() {
+    monitor_command "device_del adapter"
+    echo "unplugged at-ms=$(($(now_ms) - unplug_requested)) scenario=$scenario" >>"$results"
+    unplug_at=0
+}
+
+replug_adapter() { monitor_command "device_add $adapter_device"; }
+
 # Bytes the guest sent before (still in QEMU or the socket) are let in before
 # the count starts; after the XOFF the guest writes only once its tty has
 # stopped, so not one byte may come until the XON.
@@ -292,14 +352,17 @@ on_sync() {
         begin\ * | end\ *)
             scenario=${what#* }
             settle
-            echo "$what serial=$(size_of "$serial_bytes") parallel=$(size_of "$parallel_bytes") trace=$(lines_of "$trace")" >>"$marks"
+            echo "$what serial=$(size_of "$serial_bytes") parallel=$(size_of "$parallel_bytes") usb=$(size_of "$usb_bytes")" \
+                "trace=$(lines_of "$trace")" >>"$marks"
             ;;
-        set\ *) "$vp" set --control "$sockets/control.sock" "${what#set }" >/dev/null || echo "set refused: $what" >>"$results" ;;
+        set\ *) "$vp" set --control "$(control_of_scenario)" "${what#set }" >/dev/null || echo "set refused: $what" >>"$results" ;;
         hold\ *) hold_line "${what#hold }" ;;
         release) release_line ;;
         xoff) xoff ;;
         xoff-stopped) xoff_stopped ;;
         xoff-done) xon ;;
+        unplug-soon) unplug_requested=$(now_ms) unplug_at=$((unplug_requested + unplug_delay_ms)) ;;
+        replug) replug_adapter ;;
         *) echo "unknown sync: $what" >>"$results" ;;
     esac
     printf 'go\n' >&"$console_in"
@@ -309,17 +372,23 @@ boot() {
     local run=$work/run
     rm -rf "$run" "$work/printer"
     mkdir -p "$run"
-    sockets=$run/sockets
+    sockets=$run/sockets usb_sockets=$run/usb-sockets
     serial_bytes=$work/printer/serial-bytes.bin parallel_bytes=$work/printer/parallel-bytes.bin
+    usb_bytes=$work/usb-printer/serial-bytes.bin
     trace=$run/qemu-trace.log marks=$run/marks results=$run/results
     : >"$marks"
     : >"$results"
+    rm -rf "$work/usb-printer"
     "$vp" serve --sockets "$sockets" --out "$work/printer" --until-hangup >"$run/printer.log" 2>&1 &
     printer_pid=$!
-    local tries=0
-    until grep -q '^serving' "$run/printer.log" 2>/dev/null; do
-        ((tries++ < 100)) && kill -0 $printer_pid 2>/dev/null || { cat "$run/printer.log"; return 1; }
-        sleep 0.05
+    "$vp" serve --sockets "$usb_sockets" --out "$work/usb-printer" --until-hangup >"$run/usb-printer.log" 2>&1 &
+    usb_printer_pid=$!
+    local tries=0 log
+    for log in "$run/printer.log" "$run/usb-printer.log"; do
+        until grep -q '^serving' "$log" 2>/dev/null; do
+            ((tries++ < 100)) && kill -0 $printer_pid $usb_printer_pid 2>/dev/null || { cat "$log"; return 1; }
+            sleep 0.05
+        done
     done
     mkfifo "$run/console.in" "$run/console.out" "$run/monitor.in" "$run/monitor.out"
     exec {console_in}<>"$run/console.in" {console_out}<>"$run/console.out"
@@ -332,9 +401,11 @@ boot() {
         -chardev socket,id=printer-serial,path="$sockets/serial.sock" -serial chardev:printer-serial \
         -chardev pipe,id=console,path="$run/console" -serial chardev:console \
         -chardev socket,id=printer-parallel,path="$sockets/parallel.sock" -parallel chardev:printer-parallel \
+        -device qemu-xhci,id=xhci \
+        -chardev socket,id=printer-usb,path="$usb_sockets/serial.sock" -device "$adapter_device" \
         -chardev pipe,id=monitor,path="$run/monitor" -mon chardev=monitor,mode=readline \
         -device isa-debug-exit,iobase=0xf4,iosize=0x04 \
-        -trace serial_update_parameters -D "$trace" >"$run/qemu.log" 2>&1 &
+        -trace serial_update_parameters -trace 'usb_serial_*' -D "$trace" >"$run/qemu.log" 2>&1 &
     qemu_pid=$!
 
     local pending= chunk line finished=0 wait_s status now
@@ -342,6 +413,7 @@ boot() {
         now=$(now_ms)
         ((release_at && now >= release_at)) && release_line
         ((xon_at && now >= xon_at)) && xon
+        ((unplug_at && now >= unplug_at)) && unplug_adapter
         if ((now - started > boot_limit_s * 1000)); then
             echo "the guest did not finish within ${boot_limit_s}s" >>"$results"
             break
@@ -369,17 +441,19 @@ boot() {
     kill $qemu_pid 2>/dev/null
     wait $qemu_pid 2>/dev/null
     waited=0
-    while kill -0 $printer_pid 2>/dev/null && ((waited++ < 100)); do sleep 0.1; done
-    kill $printer_pid 2>/dev/null
+    while kill -0 $printer_pid $usb_printer_pid 2>/dev/null && ((waited++ < 100)); do sleep 0.1; done
+    kill $printer_pid $usb_printer_pid 2>/dev/null
     wait $printer_pid
     local printer_status=$?
+    wait $usb_printer_pid
+    local usb_printer_status=$?
     exec {console_in}>&- {console_out}<&- {monitor_in}>&- {monitor_out}<&-
     if ((!finished)); then
         fail boot "the guest stopped before its last scenario (see $run/console.log, $run/qemu.log)"
         return 1
     fi
-    if ((printer_status != 0)); then
-        fail boot "the virtual printer ended with status $printer_status (see $run/printer.log)"
+    if ((printer_status != 0 || usb_printer_status != 0)); then
+        fail boot "the virtual printers ended with status $printer_status and $usb_printer_status (see $run/printer.log, $run/usb-printer.log)"
         return 1
     fi
     pass boot "kernel $abi booted, every scenario ran, in $((boot_ms / 1000)).$((boot_ms % 1000 / 100)) s"
@@ -395,12 +469,15 @@ result_field() {
 
 mark_of() { grep -m1 -- "^$1 $2 " "$marks" | tr ' ' '\n' | sed -n "s/^$3=//p"; }
 
-# The bytes a link brought during a scenario, into FILE.
+# The bytes a link brought during a scenario, into FILE: the serial or the
+# parallel link of the first printer, or the adapter's line (usb).
 slice() {
-    local name=$1 link=$2 out=$3 from to
+    local name=$1 link=$2 out=$3 from to capture=$work/printer/$2-bytes.bin
+    [[ $link == usb ]] && capture=$work/usb-printer/serial-bytes.bin
     from=$(mark_of begin "$name" "$link") to=$(mark_of end "$name" "$link")
     [[ -n $from && -n $to ]] || return 1
-    tail -c +$((from + 1)) "$work/printer/$link-bytes.bin" | head -c $((to - from)) >"$out"
+    # head first: it stops reading at `to`, so nothing is cut off by a closed pipe.
+    head -c "$to" "$capture" | tail -c +$((from + 1)) >"$out"
 }
 
 # Every program of the scenario exited 0.
@@ -465,24 +542,36 @@ receipt_matches() {
 check_serial-receipt() { receipt_matches serial-receipt serial; }
 check_parallel-receipt() { receipt_matches parallel-receipt parallel; }
 
+# The guest's console during one scenario, and its result lines there.
+scenario_console() { sed -n "/^@@ sync begin $1\$/,/^@@ sync end $1\$/p" "$work/run/console.log"; }
+scenario_results() { scenario_console "$1" | sed -n 's/^@@ result //p'; }
+
+# How many status requests (05 00) a capture holds.
+status_requests() { od -An -v -tx1 "$1" | tr -s ' \n' ' ' | grep -o '05 00' | wc -l; }
+
 # The printer's state the host set, and what the library decoded from the
-# printer's reply over the UART.
-check_serial-queries() {
-    steps_passed serial-queries || return 1
+# printer's reply over the line.
+queries_answered() {
+    local name=$1 link=$2 answers
+    steps_passed "$name" || return 1
+    answers=$(scenario_results "$name" | grep '^queries ')
     local expected=(
         "paper=out status=32" "paper=near-end status=5" "paper=ok status=24" "offline=yes status=9"
         "offline=no status=24" "drawer=open drawer=1" "drawer=closed drawer=2" "document=present document=1"
         "document=absent document=0" "presenter=holding presenter=2" "presenter=empty presenter=1")
     local case requests
     for case in "${expected[@]}"; do
-        grep -qx "result queries $case" "$results" ||
-            { echo "expected $case, got: $(grep "^result queries ${case%% *} " "$results" | cut -d' ' -f4)"; return 1; }
+        grep -qx "queries $case" <<<"$answers" ||
+            { echo "expected $case, got: $(grep "^queries ${case%% *} " <<<"$answers" | cut -d' ' -f3)"; return 1; }
     done
-    slice serial-queries serial "$work/checks-queries.bin"
-    requests=$(od -An -v -tx1 "$work/checks-queries.bin" | tr -s ' \n' ' ' | grep -o '05 00' | wc -l)
+    slice "$name" "$link" "$work/checks-$name.bin"
+    requests=$(status_requests "$work/checks-$name.bin")
     ((requests >= ${#expected[@]})) || { echo "only $requests status requests reached the printer"; return 1; }
     echo "${#expected[@]} answers as set, $requests status requests (05 00) received"
 }
+
+check_serial-queries() { queries_answered serial-queries serial; }
+check_usb-queries() { queries_answered usb-queries usb; }
 
 # The guest waited about as long as the host held the line it waits on.
 line_held() {
@@ -558,6 +647,110 @@ check_parallel-port() {
         "Read_Status 144, end-of-printing wait $wait ms, closed"
 }
 
+# ---- the checks of the USB-serial adapter --------------------------------------------
+
+# One field of a scenario's result line that begins with PREFIX.
+usb_field() { scenario_results "$1" | awk -v p="$2" 'index($0, p) == 1 { print; exit }' | tr ' ' '\n' | sed -n "s/^$3=//p"; }
+
+check_usb-udev-rule() {
+    steps_passed usb-udev-rule || return 1
+    local listed rule
+    [[ $(usb_field usb-udev-rule usb-udev-rule link) == ttyUSB0 ]] ||
+        { echo "no link to ttyUSB0: $(scenario_results usb-udev-rule | grep '^usb-udev-rule ')"; return 1; }
+    [[ $(usb_field usb-udev-rule usb-udev-rule node) == dialout:660 ]] ||
+        { echo "the node is $(usb_field usb-udev-rule usb-udev-rule node), not group dialout, mode 0660"; return 1; }
+    listed=$(scenario_results usb-udev-rule | sed -n 's/^usb-list //p')
+    for part in "0403:6001" "serial number $adapter_serial" "driver ftdi_sio" "linked from /dev/ttyS-quenda"; do
+        [[ $listed == *"$part"* ]] || { echo "quenda-setup list lacks \"$part\": $listed"; return 1; }
+    done
+    rule=$(scenario_console usb-udev-rule | grep '^SUBSYSTEM==')
+    [[ $rule == *'ATTRS{serial}=="'$adapter_serial'"'* ]] || { echo "the rule is not by serial number: $rule"; return 1; }
+    echo "udevd applied the rule of quenda-setup ($rule): /dev/ttyS-quenda -> ttyUSB0, group dialout, mode 0660;" \
+        "quenda-setup list: $listed"
+}
+
+check_usb-group-access() {
+    steps_passed usb-group-access || return 1
+    local refused clerk outsider
+    refused=$(scenario_results usb-group-access | grep -c '^open-close rate=0 open=0 ')
+    [[ $(usb_field usb-group-access "usb-group-access outsider-open-exit" outsider-open-exit) == 1 && $refused == 1 ]] ||
+        { echo "the user outside dialout was not refused: $(scenario_results usb-group-access | grep '^open-close')"; return 1; }
+    clerk=$(scenario_results usb-group-access | sed -n 's/^usb-check clerk //p')
+    outsider=$(scenario_results usb-group-access | sed -n 's/^usb-check outsider //p')
+    [[ $clerk == "exit=0 clerk can open"* ]] || { echo "quenda-setup check for clerk: $clerk"; return 1; }
+    [[ $outsider == "exit=1 "*"join group dialout"* ]] || { echo "quenda-setup check for outsider: $outsider"; return 1; }
+    echo "clerk (in dialout) opened and closed the link, outsider's open was refused (InitializePort 0);" \
+        "quenda-setup check told each: ${clerk#exit=0 } / ${outsider#exit=1 }"
+}
+
+# The adapter's requests in QEMU's trace: the FT232's divisor gives 115384 for 115200.
+check_usb-rates() {
+    steps_passed usb-rates || return 1
+    local from to lines rates
+    from=$(mark_of begin usb-rates trace) to=$(mark_of end usb-rates trace)
+    lines=$(sed -n "$((from + 1)),${to}p" "$trace" | grep usb_serial_)
+    rates=$(grep -o 'baud rate [0-9]*' <<<"$lines" | awk '{ print $3 }' | uniq | tr '\n' ' ')
+    [[ $rates == "9600 19200 115384 " ]] || { echo "rates in the trace: $rates"; return 1; }
+    grep -q 'parity N, data bits 8, stop bits 1' <<<"$lines" || { echo "no 8N1 in the trace"; return 1; }
+    grep -q 'xon 0x11 xoff 0x13' <<<"$lines" && grep -q 'flow control 4' <<<"$lines" ||
+        { echo "no XON/XOFF flow control in the trace"; return 1; }
+    # FTDI_SIO_SET_MODEM_CTRL with DTR and RTS both set.
+    grep -q 'got control 0x4001, value 0x303' <<<"$lines" || { echo "DTR and RTS were never raised"; return 1; }
+    echo "adapter programmed: ${rates% } bit/s, 8N1, XON/XOFF (11/13), DTR and RTS raised"
+}
+
+# A receipt through the link: drawn as on the host, and byte for byte what the
+# receipt sent through the 8250 port.
+usb_receipt_matches() {
+    local name=$1 what
+    steps_passed "$name" || return 1
+    what=$(same_as_reference "$name" usb "$work/reference-serial") || { echo "$what"; return 1; }
+    slice serial-receipt serial "$work/checks-serial-receipt.bin" || { echo "no marks for serial-receipt"; return 1; }
+    cmp -s "$work/checks-serial-receipt.bin" "$work/checks/$name/bytes.bin" ||
+        { echo "the bytes differ from those of the 8250 port"; return 1; }
+    echo "$what, the same bytes as through the 8250 port; the receipt ran $(took_ms "$name") ms in the guest"
+}
+
+check_usb-receipt() { usb_receipt_matches usb-receipt; }
+check_usb-replug-receipt() { usb_receipt_matches usb-replug-receipt; }
+
+check_usb-adapter-name() {
+    steps_passed usb-adapter-name || return 1
+    local answered requests
+    [[ $(usb_field usb-adapter-name "usb-adapter-name open-exit" open-exit) == 1 ]] &&
+        scenario_results usb-adapter-name | grep -q '^open-close rate=0 open=0 ' ||
+        { echo "InitializePort took /dev/ttyUSB0"; return 1; }
+    [[ $(usb_field usb-adapter-name "usb-adapter-name probe-exit" probe-exit) == 2 ]] || { echo "quenda-setup probe took /dev/ttyUSB0"; return 1; }
+    answered=$(scenario_console usb-adapter-name | grep -c '^/dev/ttyS-quenda at [0-9]* bit/s: answered, all well (24)$')
+    slice usb-adapter-name usb "$work/checks-usb-adapter-name.bin"
+    requests=$(status_requests "$work/checks-usb-adapter-name.bin")
+    ((answered == 8 && requests == 8)) || { echo "probe: $answered of 8 rates answered, $requests requests received"; return 1; }
+    echo "/dev/ttyUSB0 refused by InitializePort and by quenda-setup probe; probe of the link: 8 rates answered all well," \
+        "8 status requests received"
+}
+
+# An operation in progress when the adapter is pulled: the library's failure
+# codes within a bound, the link gone, and back on the next plug.
+unplugged() {
+    local name=$1 after_replug=$2 what=$3 prefix=${1#usb-} failed calls
+    steps_passed "$name" || return 1
+    grep -q "^unplugged .* scenario=$name\$" "$results" || { echo "the host never unplugged the adapter"; return 1; }
+    failed=$(usb_field "$name" "$prefix " failed-after-ms) calls=$(usb_field "$name" "$prefix " calls-before)
+    [[ -n $failed ]] || { echo "no measurement"; return 1; }
+    [[ $(usb_field "$name" "$prefix " failing-result) == 0 ]] || { echo "$what did not fail with 0"; return 1; }
+    ((failed < unplug_delay_ms + 3000)) || { echo "$what failed only ${failed} ms after the host's go"; return 1; }
+    [[ $(usb_field "$name" "$prefix " format-after) == 0 && $(usb_field "$name" "$prefix " status-after) == 4294967294 ]] ||
+        { echo "after the unplug: $(scenario_results "$name" | grep "^$prefix ")"; return 1; }
+    [[ $(usb_field "$name" "$name link-after-unplug" link-after-unplug) == none ]] || { echo "the link outlived the adapter"; return 1; }
+    [[ $(usb_field "$name" "$name link-after-replug" link-after-replug) == "$after_replug" ]] ||
+        { echo "after the re-plug the link is $(usb_field "$name" "$name link-after-replug" link-after-replug), not $after_replug"; return 1; }
+    echo "$calls calls succeeded, then $what failed with 0 ${failed} ms after the host's go (unplug ${unplug_delay_ms} ms after it);" \
+        "then FormatTX 0, Read_Status -2, ClosePort $(usb_field "$name" "$prefix " close); link removed, back to $after_replug on re-plug"
+}
+
+check_usb-unplug-write() { unplugged usb-unplug-write ttyUSB1 "CommandTX"; }
+check_usb-unplug-wait() { unplugged usb-unplug-wait ttyUSB0 "Read_Status (each one waits for its reply)"; }
+
 boot_command() {
     arch= guest_build= host_build= work=
     while (($#)); do
@@ -590,7 +783,13 @@ boot_command() {
     fi
     local name
     phase=$SECONDS
-    for name in "${scenarios[@]}"; do check "$name"; done
+    for name in "${scenarios[@]}"; do
+        if [[ -n $usb_skip && $name == usb-* ]]; then
+            echo "$usb_skip_kind $name: $usb_skip" >>"$verdicts"
+        else
+            check "$name"
+        fi
+    done
     echo "checked in $((SECONDS - phase)) s"
     cat "$verdicts"
 }

@@ -11,7 +11,7 @@ trap 'rm -rf "$scratch"' EXIT
 prefix=$scratch/installed
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for tool in bin/test-quenda bin/quenda-virtual-printer; do
+for tool in bin/test-quenda bin/quenda-virtual-printer bin/quenda-setup; do
     [[ -x $prefix/$tool ]] || { echo "not installed: $tool"; exit 1; }
 done
 libdir=$(dirname "$(find "$prefix" -name 'libquenda.so.1' -print -quit)")

@@ -184,6 +184,8 @@ public:
             closed.detail = "the port is still held";
             return report(std::move(closed));
         }
+        if (closed.code != QUENDA_RESULT_DONE)
+            closed.detail = "the port was closed already, through ClosePort";
         open_ = false;
         handlers_.restore();
         return closed;
@@ -315,7 +317,9 @@ public:
     /// A linear barcode of code; the library checks the length and characters
     /// the symbology allows.
     Result print_barcode(Symbology symbology, std::string_view code) {
-        const auto [function, name] = detail::barcode_function(symbology);
+        const auto found = detail::barcode_function(symbology);
+        int (*const function)(char*) = found.first;
+        const char* const name = found.second;
         const std::string arguments = detail::quoted(code);
         if (function == nullptr) return refused(name, arguments, "no such symbology");
         std::optional<std::string> bytes = converted(name, arguments, code);

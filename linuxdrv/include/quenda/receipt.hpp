@@ -6,7 +6,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "code_page.hpp"
@@ -63,15 +62,20 @@ public:
     }
     /// A linear barcode, its layout set first.
     Receipt& barcode(Symbology symbology, std::string_view code, const BarcodeLayout& layout = {}) {
-        pieces_.push_back(Barcode{symbology, std::string(code), layout});
+        Piece& piece = pieces_.emplace_back(Piece::Kind::barcode);
+        piece.symbology = symbology;
+        piece.code = code;
+        piece.layout = layout;
         return *this;
     }
     Receipt& pdf417(std::string_view code, const Pdf417& symbol = {}) {
-        pieces_.push_back(Pdf417Symbol{std::string(code), symbol});
+        Piece& piece = pieces_.emplace_back(Piece::Kind::pdf417);
+        piece.code = code;
+        piece.symbol = symbol;
         return *this;
     }
     Receipt& cut(CutMode mode = CutMode::partial) {
-        pieces_.push_back(mode);
+        pieces_.emplace_back(Piece::Kind::cut).cut_mode = mode;
         return *this;
     }
 
@@ -79,8 +83,7 @@ public:
     /// Errors::return_codes, stops at the first call that fails and returns it.
     Result print(Printer& printer) const {
         for (const Piece& piece : pieces_) {
-            Result result = std::visit([&](const auto& p) { return print_piece(printer, p); }, piece);
-            if (!result) return result;
+            if (Result result = print_piece(printer, piece); !result) return result;
         }
         return {};
     }
@@ -89,28 +92,26 @@ public:
     std::vector<std::string> lines() const {
         std::vector<std::string> shown;
         for (const Piece& piece : pieces_) {
-            if (const auto* text = std::get_if<Text>(&piece)) {
-                for (const std::string& line : text->lines) shown.push_back(decode(line));
-            }
+            for (const std::string& line : piece.lines) shown.push_back(decode(line));
         }
         return shown;
     }
 
 private:
-    struct Text {
-        std::vector<std::string> lines;  // in the code page
-        Format format;
+    // One thing to print; only the fields of its kind are used. (A plain struct
+    // rather than a std::variant, on which GCC's -Wmaybe-uninitialized errs at -O2.)
+    struct Piece {
+        enum class Kind { text, barcode, pdf417, cut };
+        explicit Piece(Kind of) : kind(of) {}
+        Kind kind;
+        std::vector<std::string> lines{};  // text: in the code page
+        Format format{};
+        Symbology symbology{};  // barcode
+        std::string code{};     // barcode, pdf417
+        BarcodeLayout layout{};
+        Pdf417 symbol{};
+        CutMode cut_mode = CutMode::partial;
     };
-    struct Barcode {
-        Symbology symbology;
-        std::string code;
-        BarcodeLayout layout;
-    };
-    struct Pdf417Symbol {
-        std::string code;
-        Pdf417 symbol;
-    };
-    using Piece = std::variant<Text, Barcode, Pdf417Symbol, CutMode>;
 
     static int width(Format format) {
         return characters_per_line(format.letters, has(format.style, Style::expanded));
@@ -118,24 +119,29 @@ private:
     std::string encoded(std::string_view utf8) const { return encode(utf8, unmappable_).bytes; }
 
     Receipt& add_lines(std::vector<std::string> lines, Format format) {
-        pieces_.push_back(Text{std::move(lines), format});
+        Piece& piece = pieces_.emplace_back(Piece::Kind::text);
+        piece.lines = std::move(lines);
+        piece.format = format;
         return *this;
     }
 
-    static Result print_piece(Printer& printer, const Text& text) {
-        std::string bytes;
-        for (const std::string& line : text.lines) bytes += line + '\n';
-        if (bytes.empty()) return {};
-        return printer.format_tx(Encoded{std::move(bytes), {}}, text.format);
+    static Result print_piece(Printer& printer, const Piece& piece) {
+        switch (piece.kind) {
+            case Piece::Kind::text: {
+                std::string bytes;
+                for (const std::string& line : piece.lines) bytes += line + '\n';
+                if (bytes.empty()) return {};
+                return printer.format_tx(Encoded{std::move(bytes), {}}, piece.format);
+            }
+            case Piece::Kind::barcode:
+                if (Result configured = printer.configure_barcode(piece.layout); !configured)
+                    return configured;
+                return printer.print_barcode(piece.symbology, piece.code);
+            case Piece::Kind::pdf417: return printer.print_pdf417_barcode(piece.code, piece.symbol);
+            case Piece::Kind::cut: break;
+        }
+        return printer.cut_paper(piece.cut_mode);
     }
-    static Result print_piece(Printer& printer, const Barcode& barcode) {
-        if (Result configured = printer.configure_barcode(barcode.layout); !configured) return configured;
-        return printer.print_barcode(barcode.symbology, barcode.code);
-    }
-    static Result print_piece(Printer& printer, const Pdf417Symbol& symbol) {
-        return printer.print_pdf417_barcode(symbol.code, symbol.symbol);
-    }
-    static Result print_piece(Printer& printer, CutMode mode) { return printer.cut_paper(mode); }
 
     Unmappable unmappable_;
     std::vector<Piece> pieces_;
