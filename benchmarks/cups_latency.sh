@@ -34,8 +34,7 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 set_up_port_groups "$work/group"
 main=$work/cups
-make_cups_tree "$main" "$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')" \
-    "0744:$build/cups/backend/quenda"
+make_cups_tree "$main" "$(free_port)" "0744:$build/cups/backend/quenda"
 sed -i 's/^LogLevel debug$/LogLevel warn/' "$main/conf/cupsd.conf"
 install -m 0644 "$root/cups/quenda.ppd" "$main/data/model/"
 install -m 0755 "$build/cups/filter/quenda-text" "$main/bin/filter/"

@@ -12,7 +12,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 vp=$1 backend=$2 filter=$3 ppd=$4 work=$5
 
 if [[ ${QUENDA_CUPS_INSIDE:-} != yes ]]; then
-    if ((EUID != 0)); then echo "skipped: cupsd must start as root to run the backend as lp"; exit 77; fi
+    if ((EUID != 0)); then echo "skipped: cupsd must run as root, to start the backend that becomes lp"; exit 77; fi
     rm -rf "$work" && mkdir -p "$work"
     # The PPD as cupstestppd judges it, with the filter where the package puts it.
     mkdir -p "$work/root/usr/lib/cups/filter" && cp "$filter" "$work/root/usr/lib/cups/filter/"
@@ -24,7 +24,6 @@ fi
 source "$here/private_cups.sh"
 transcript=$work/printer/transcript.txt
 main=$work/main
-free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 port=$(free_port)
 trap 'stop_cupsd "$main"' EXIT
 

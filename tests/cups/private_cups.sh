@@ -19,6 +19,9 @@ wait_for() {
     return 1
 }
 
+# A loopback port no one listens on now.
+free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+
 make_cups_tree() {
     local dir=$1 port=$2
     shift 2
