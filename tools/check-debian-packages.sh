@@ -21,7 +21,8 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 built=$(cd "$1" && pwd)
 work=$root/build-ci/packages
-packages=(libquenda1 libquenda-dev quenda-tools libquenda-doc python3-quenda fp-units-quenda libquenda-java)
+packages=(libquenda1 libquenda-dev quenda-tools libquenda-doc python3-quenda fp-units-quenda libquenda-java
+          printer-driver-quenda)
 export DEBIAN_FRONTEND=noninteractive
 mkdir -p "$work"
 
@@ -118,6 +119,14 @@ mkdir -p "$out/java"
 quenda-virtual-printer run --document=present --control "$out/java/control.sock" \
     --out "$out/java/pages" -- java -cp "/usr/share/java/quenda.jar:$java_example" Receipt /dev/ttyS0 \
     >"$out/java/output.txt" 2>"$out/errors.txt"
+# The CUPS driver: the backend runs as root only to become lp, whom the
+# postinst put in the group of the serial ports; the PPD passes CUPS's check.
+apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends cups-client >/dev/null
+{
+    stat -c '%a %U' /usr/lib/cups/backend/quenda
+    id -nG lp
+    cupstestppd -q /usr/share/ppd/quenda/quenda.ppd && echo "PPD passes"
+} >"$out/cups.txt"
 # The C++ receipt from libquenda-dev's examples, built with the installed
 # quenda.hpp and every warning an error, and its Python twin beside it.
 mkdir -p "$out/cpp" "$out/cpp-python"
@@ -127,7 +136,7 @@ quenda-virtual-printer run --control "$out/cpp/control.sock" --out "$out/cpp/pag
 quenda-virtual-printer run --control "$out/cpp-python/control.sock" --out "$out/cpp-python/pages" \
     -- python3 -I "$shipped/receipt_layout.py" /dev/ttyS0 >"$out/cpp-python/output.txt" 2>"$out/errors.txt"
 man -w FormatTX >"$out/man.txt"
-man -w FormataTX quenda quenda.hpp test-quenda quenda-virtual-printer quenda-setup >>"$out/man.txt"
+man -w FormataTX quenda quenda.hpp test-quenda quenda-virtual-printer quenda-setup quenda-cups >>"$out/man.txt"
 EOF
 
 base=""
@@ -225,6 +234,10 @@ fi
 
 # ---- The same receipt, page for page.
 grep -q '/man3/FormatTX\.3' "$installed/man.txt" || fail "man -w FormatTX found no page"
+# The CUPS driver as the package left it.
+[[ $(sed -n 1p "$installed/cups.txt") == "744 root" ]] || fail "the backend: $(sed -n 1p "$installed/cups.txt")"
+grep -qw dialout <(sed -n 2p "$installed/cups.txt") || fail "lp is not in dialout: $(sed -n 2p "$installed/cups.txt")"
+grep -qx "PPD passes" "$installed/cups.txt" || fail "cupstestppd refuses the installed PPD"
 # The receipt printed in DIR (its output.txt and pages/) is the build tree's; WHAT names it.
 same_receipt() { # WHAT DIR
     cmp "$work/reference/output.txt" "$2/output.txt" || fail "$1: the output differs from the C receipt's"

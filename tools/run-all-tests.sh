@@ -42,6 +42,7 @@ native_packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libb
                  fonts-dejavu-extra libcpp-httplib-dev chromium chromium-driver python3-selenium
                  python3-pytest python3-setuptools python3-wheel python3-venv
                  doxygen man-db dpkg-dev debhelper dh-python python3 lintian debootstrap fpc default-jdk-headless libjna-java)
+native_packages+=(cups cups-client cups-bsd cups-ipp-utils libcups2-dev)  # the CUPS driver and its tests
 i386_packages=(g++-multilib libgtest-dev:i386 libgmock-dev:i386 libieee1284-3:i386)
 # The kernel tests' emulator, and the udevd the amd64 guest runs; the guests'
 # kernel and busybox are fetched by the tests themselves with apt-get download.
