@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,8 +26,9 @@ class Transcript {
 public:
     // Adds a decoded command. Runs of text, runs of lone unknown bytes and
     // the document-mode command with its optional 00 are held until the next
-    // command shows where they end.
-    void add(const Command& command, CodePage code_page);
+    // command shows where they end. A note (what was printed other than
+    // asked) goes at the end of a command's line.
+    void add(const Command& command, CodePage code_page, std::string_view note = {});
     // A status request and the reply it got (only when asked for).
     void add_status_request(uint8_t reply);
     // Writes out whatever is held.

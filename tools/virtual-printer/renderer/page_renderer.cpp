@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "glyph_cache.h"
 #include "letter_font.h"
 #include "mono_png.h"
+#include "symbol_cache.h"
 
 namespace quenda::vprinter {
 namespace {
@@ -25,10 +27,13 @@ constexpr int kRowBytes = kPaperWidthDots / 8;  // 576 dots: whole bytes
 constexpr int kUnderlineDrop = 2;               // from the baseline down to the underline
 constexpr int kGraphicDots = 16;                // a graphic column's height, its top dot in bit 15
 constexpr int kGraphicBottomGap = 2;            // blank dots below a graphic, in its line
-// The framed message drawn for data that cannot be encoded.
+// The framed message drawn in place of a barcode that is not printed: from
+// the margin to the paper's edge, but never narrower than half the paper,
+// its letters wrapped to fit inside.
 constexpr int kMessageIndent = 6;
 constexpr int kMessageDrop = 4;  // below the line's baseline
-constexpr size_t kMessageLetters = 60;
+constexpr int kMessageNarrowest = kPaperWidthDots / 2;
+constexpr TextStyle kMessageStyle{.condensed = true};
 
 struct SurfaceDeleter {
     void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
@@ -86,7 +91,8 @@ void draw_text_line(Canvas& c, const TextLine& line, double top) {
 
 struct PreparedItem {
     PageItem item;
-    EncodedBarcode barcode;  // for barcodes
+    std::shared_ptr<const EncodedBarcode> barcode;  // for barcodes
+    std::vector<std::u32string> message;            // for a barcode not printed: the lines of its box
     int height = kLineHeightDots;
 };
 
@@ -99,17 +105,54 @@ bool text_below(const Barcode& b) {
            (b.layout.text_position == HumanReadable::below || b.layout.text_position == HumanReadable::both);
 }
 
-PreparedItem prepare(PageItem&& item) {
-    PreparedItem p{std::move(item), {}, kLineHeightDots};
+int message_left(const Barcode& b) {
+    return std::min(b.layout.margin_dots, kPaperWidthDots - kMessageNarrowest);
+}
+int message_height(size_t lines) { return static_cast<int>(lines + 1) * kLineHeightDots; }
+
+// The text at word breaks (a word longer than a line broken where it must)
+// into lines of at most `letters`.
+std::vector<std::u32string> wrap(const std::string& text, size_t letters) {
+    std::vector<std::u32string> lines(1);
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        std::u32string word(text.begin() + static_cast<std::ptrdiff_t>(at),
+                            text.begin() + static_cast<std::ptrdiff_t>(end));
+        at = end + 1;
+        while (!word.empty()) {
+            std::u32string& line = lines.back();
+            const size_t room = letters - std::min(letters, line.size() + (line.empty() ? 0 : 1));
+            if (word.size() <= room || (line.empty() && room > 0)) {
+                if (!line.empty()) line += U' ';
+                const size_t taken = std::min(room, word.size());
+                line += word.substr(0, taken);
+                word.erase(0, taken);
+            }
+            if (!word.empty()) lines.emplace_back();
+        }
+    }
+    return lines;
+}
+
+PreparedItem prepare(PageItem&& item, SymbolCache& symbols) {
+    PreparedItem p{std::move(item), {}, {}, kLineHeightDots};
     if (const auto* b = std::get_if<Barcode>(&p.item)) {
-        p.barcode = encode_barcode(*b, kPaperWidthDots - b->layout.margin_dots);
-        const int bars = p.barcode.ok ? static_cast<int>(p.barcode.height + 0.999) : 2 * kLineHeightDots;
-        p.height = 2 * kBarcodeGap + bars + (text_above(*b) ? kLineHeightDots : 0) +
-                   (text_below(*b) ? kLineHeightDots : 0);
+        p.barcode = symbols.get(*b);
+        if (!p.barcode->drawn()) {
+            const int inside = kPaperWidthDots - message_left(*b) - 2 * kMessageIndent;
+            p.message = wrap(std::string(symbology_name(b->symbology)) + " " + barcode_note(*b, *p.barcode),
+                             static_cast<size_t>(inside / kMessageStyle.letter_width()));
+            p.height = 2 * kBarcodeGap + message_height(p.message.size());
+            return p;
+        }
+        p.height = 2 * kBarcodeGap + static_cast<int>(p.barcode->height + 0.999) +
+                   (text_above(*b) ? kLineHeightDots : 0) + (text_below(*b) ? kLineHeightDots : 0);
     }
     return p;
 }
 
+// Centred under or over the bars, kept on the paper.
 void draw_human_readable(Canvas& c, const Barcode& b, const EncodedBarcode& e, double left, double top) {
     TextStyle style;
     style.condensed = b.layout.text_condensed;
@@ -117,30 +160,32 @@ void draw_human_readable(Canvas& c, const Barcode& b, const EncodedBarcode& e, d
     std::u32string letters;
     for (unsigned char c : e.human_readable) letters.push_back(c);  // zint's text is ASCII here
     const double width = static_cast<double>(w) * letters.size();
-    draw_letters(c, letters, left + (e.width - width) / 2, top + kBaseline, style, w);
+    const double x = left + e.quiet + (e.bars_width - width) / 2;
+    draw_letters(c, letters, std::max(0.0, std::min(x, kPaperWidthDots - width)), top + kBaseline, style, w);
 }
 
-void draw_barcode(Canvas& c, const Barcode& b, const EncodedBarcode& e, double top) {
-    cairo_t* cr = c.cr;
+void draw_message(Canvas& c, const Barcode& b, const std::vector<std::u32string>& lines, double top) {
+    const double left = message_left(b);
+    cairo_set_line_width(c.cr, 2);
+    cairo_rectangle(c.cr, left + 1, top + 1, kPaperWidthDots - left - 2, message_height(lines.size()) - 2);
+    cairo_stroke(c.cr);
+    for (size_t i = 0; i < lines.size(); ++i)
+        draw_letters(c, lines[i], left + kMessageIndent,
+                     top + kBaseline + kMessageDrop + static_cast<double>(i) * kLineHeightDots, kMessageStyle,
+                     kMessageStyle.letter_width());
+}
+
+void draw_barcode(Canvas& c, const PreparedItem& p, const Barcode& b, double top) {
+    const EncodedBarcode& e = *p.barcode;
     const double left = b.layout.margin_dots;
     double y = top + kBarcodeGap;
-    if (!e.ok) {
-        cairo_set_line_width(cr, 2);
-        cairo_rectangle(cr, left + 1, y + 1, kPaperWidthDots - left - 2, 2 * kLineHeightDots - 2);
-        cairo_stroke(cr);
-        TextStyle small{.condensed = true};
-        std::u32string msg;
-        for (unsigned char c : std::string(symbology_name(b.symbology)) + ": " + e.error) msg.push_back(c);
-        draw_letters(c, msg.substr(0, kMessageLetters), left + kMessageIndent, y + kBaseline + kMessageDrop,
-                     small, small.letter_width());
-        return;
-    }
+    if (!e.drawn()) return draw_message(c, b, p.message, y);
     if (text_above(b)) {
         draw_human_readable(c, b, e, left, y);
         y += kLineHeightDots;
     }
-    for (const DotRect& r : e.bars) cairo_rectangle(cr, left + r.x, y + r.y, r.width, r.height);
-    cairo_fill(cr);
+    for (const DotRect& r : e.bars) cairo_rectangle(c.cr, left + r.x, y + r.y, r.width, r.height);
+    cairo_fill(c.cr);
     y += static_cast<int>(e.height + 0.999);
     if (text_below(b)) draw_human_readable(c, b, e, left, y);
 }
@@ -176,7 +221,7 @@ void draw_item(Canvas& c, const PreparedItem& p, double top) {
     if (const auto* line = std::get_if<TextLine>(&p.item))
         draw_text_line(c, *line, top);
     else
-        draw_barcode(c, std::get<Barcode>(p.item), p.barcode, top);
+        draw_barcode(c, p, std::get<Barcode>(p.item), top);
 }
 
 // Draws the items of one picture band by band into an 8-bit surface (every
@@ -248,6 +293,7 @@ struct PageRenderer::Impl {
     PictureSink sink;
     std::array<PictureInProgress, 2> pages;  // receipt, document
     GlyphCache glyphs;
+    SymbolCache symbols;
     std::vector<uint8_t> png;
 
     bool flush(PictureInProgress& p, const std::string& page_file, std::string* error) {
@@ -272,7 +318,7 @@ bool PageRenderer::add(PagePiece&& piece, std::vector<std::string>* page_files, 
     const std::string file = page_file_name(piece.kind, piece.number);
     bool ok = true;
     for (PageItem& item : piece.items) {
-        PreparedItem prepared = prepare(std::move(item));
+        PreparedItem prepared = prepare(std::move(item), impl_->symbols);
         if (!p.items.empty() && p.height + prepared.height > kMaxPictureHeight)
             ok = impl_->flush(p, file, ok ? error : nullptr) && ok;
         p.height += prepared.height;
