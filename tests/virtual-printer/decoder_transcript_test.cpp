@@ -79,8 +79,20 @@ const Case kCommands[] = {
                  "ABC",
                  12),
      {"1D 6B 80 02 03 02 00 03 00 \"ABC\"  PDF417 ecc 2, height 3, width 2, columns 0"}},
-    {"unknown_escape", "\x1B\x99Z", {"unknown 1B 99", "text \"Z\""}},
-    {"unknown_gs_barcode", "\x1D\x6B\x99", {"unknown 1D 6B 99"}},
+    {"unknown_escape", "\x1B\x99Z", {"unknown 1B 99, the byte after it taken as text", "text \"Z\""}},
+    {"unknown_gs_barcode", "\x1D\x6B\x99", {"unknown 1D 6B 99, no byte after it taken as text"}},
+    // An unknown sequence's parameter printed as a letter, the text counted
+    // up to the next command.
+    {"unknown_escape_then_its_parameter_as_text",
+     "\x1B\x61\x30"
+     "CORNER SHOP\n",
+     {"unknown 1B 61, the 12 bytes after it taken as text", "text \"0CORNER SHOP\"", "0A  line feed"}},
+    {"unknown_escape_then_a_command",
+     "\x1B\x99\x1B\x45",
+     {"unknown 1B 99, no byte after it taken as text", "1B 45  emphasized on"}},
+    {"unknown_escape_then_lone_unknown_bytes",
+     std::string("\x1B\x99\x01\x02", 4),
+     {"unknown 1B 99, no byte after it taken as text", "unknown 01 02"}},
     {"unknown_control_run", "\x07\x08\x05\x07", {"unknown 07 08 05 07"}},
     {"stray_zero",
      std::string("A\x00"

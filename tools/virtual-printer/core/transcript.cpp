@@ -159,7 +159,20 @@ void describe_command(const Command& c, std::string& out) {
 
 void Transcript::end_line() { text_ += '\n'; }
 
+void Transcript::write_unknown_sequence() {
+    if (unknown_sequence_.empty()) return;
+    text_ += unknown_sequence_;
+    text_ += text_after_unknown_ == 0 ? ", no byte after it taken as text"
+             : text_after_unknown_ == 1
+                 ? ", the byte after it taken as text"
+                 : ", the " + std::to_string(text_after_unknown_) + " bytes after it taken as text";
+    end_line();
+    unknown_sequence_.clear();
+    text_after_unknown_ = 0;
+}
+
 void Transcript::flush() {
+    write_unknown_sequence();
     switch (held_) {
         case Held::nothing: break;
         case Held::text:
@@ -185,8 +198,11 @@ void Transcript::flush() {
 
 void Transcript::add(const Command& c, CodePage code_page, std::string_view note) {
     if (c.id == CommandId::text) {
-        if (held_ != Held::text) flush();
-        held_ = Held::text;
+        if (held_ != Held::text) {
+            if (unknown_sequence_.empty()) flush();  // else nothing is held but the sequence
+            held_ = Held::text;
+        }
+        if (!unknown_sequence_.empty()) text_after_unknown_ += c.bytes.size();
         // Quoted as it comes: a quote or backslash gets a backslash. Below
         // 80 every code page is ASCII (copied a stretch at a time), and no
         // letter above it is ASCII.
@@ -224,6 +240,10 @@ void Transcript::add(const Command& c, CodePage code_page, std::string_view note
     flush();
     if (c.id == CommandId::document_mode_on) {
         held_ = Held::document_mode_on;
+        return;
+    }
+    if (c.id == CommandId::unknown) {
+        describe_command(c, unknown_sequence_);
         return;
     }
     describe_command(c, text_);

@@ -42,8 +42,13 @@ public:
 private:
     enum class Held { nothing, text, unknown, document_mode_on };
     void end_line();
+    void write_unknown_sequence();
 
     Held held_ = Held::nothing;
+    // An unknown ESC or GS sequence waits for the text after it: its line says
+    // how many bytes were then taken as letters (its parameters, most likely).
+    std::string unknown_sequence_;
+    size_t text_after_unknown_ = 0;
     std::string held_letters_;  // a text run, quoted, in UTF-8
     std::vector<uint8_t> unknown_;
     std::string text_;                        // the lines, each ending in a newline: no allocation a line
