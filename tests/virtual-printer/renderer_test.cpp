@@ -21,24 +21,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A picture's print area (its edges left out unless asked for), as dots.
 struct Picture {
-    int width = 0, height = 0;
+    int width = 0, height = 0;  // the whole picture's
     int black_pixels = 0;
+    int area_width = 0;
     std::vector<bool> black;  // row after row
-    bool at(int x, int y) const { return black[static_cast<size_t>(y * width + x)]; }
+    bool at(int x, int y) const { return black[static_cast<size_t>(y * area_width + x)]; }
 };
 
-Picture read_png(const fs::path& file) {
+Picture read_png(const fs::path& file, bool with_edges = false) {
     std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> s(
         cairo_image_surface_create_from_png(file.c_str()), cairo_surface_destroy);
     Picture p;
     if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return p;
     p.width = cairo_image_surface_get_width(s.get());
     p.height = cairo_image_surface_get_height(s.get());
+    const int edge = with_edges ? 0 : std::min(kPaperEdgeDots, p.width / 2);
+    p.area_width = p.width - 2 * edge;
     const int stride = cairo_image_surface_get_stride(s.get());
     const unsigned char* data = cairo_image_surface_get_data(s.get());
     for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x) {
+        for (int x = edge; x < p.width - edge; ++x) {
             uint32_t px;
             std::memcpy(&px, data + y * stride + 4 * x, 4);
             p.black.push_back((px & 0xFFFFFF) == 0);
@@ -74,7 +78,7 @@ TEST(Renderer, WritesEachPageAndTheTranscript) {
     } expected[] = {{"page-001.png", 24 + 24}, {"document-001.png", 24 + 24}, {"page-002.png", 24 + 48}};
     for (const auto& e : expected) {
         const Picture p = read_png(dir / e.file);
-        EXPECT_EQ(p.width, kPaperWidthDots) << e.file;
+        EXPECT_EQ(p.width, kPictureWidthDots) << e.file;
         EXPECT_EQ(p.height, e.height) << e.file;
         EXPECT_GT(p.black_pixels, 20) << e.file;  // letters were drawn
     }
@@ -89,7 +93,7 @@ TEST(Renderer, BlankLineIsWhiteAndLettersAreBlack) {
     const fs::path dir = scratch.path();
     print_into(dir, "\n\n");
     const Picture blank = read_png(dir / "page-001.png");
-    EXPECT_EQ(blank.width, kPaperWidthDots);
+    EXPECT_EQ(blank.width, kPictureWidthDots);
     EXPECT_EQ(blank.black_pixels, 0);
 }
 
@@ -99,6 +103,42 @@ TEST(Renderer, GraphicCharacterDotsAreDrawnOneToOne) {
     // 16 columns, all 16 dots set: a 16 x 16 black square.
     print_into(dir, std::string("\x1B\x5E\x10\x00", 4) + std::string(32, '\xFF'));
     EXPECT_EQ(read_png(dir / "page-001.png").black_pixels, 256);
+}
+
+// The outermost column on each side is dotted (the paper's edge), with blank
+// paper inside it; the last rows show the cut: a solid line for a full cut,
+// 8-dot dashes for a partial one, nothing when the paper was not cut.
+TEST(Renderer, APictureShowsThePapersEdgesAndHowItWasCut) {
+    enum class Cut { none, full, partial };
+    const struct {
+        const char* bytes;
+        const char* file;
+        Cut cut;
+    } cases[] = {
+        {"A\n\x1B\x77", "page-001.png", Cut::full},
+        {"A\n\x1B\x6D", "page-001.png", Cut::partial},
+        {"A\n", "page-001.png", Cut::none},
+        {"\x1B\x7E\x31"
+         "A\r\x1B\x7E\x30",
+         "document-001.png", Cut::none},
+    };
+    for (const auto& c : cases) {
+        const quenda_test::ScratchDirectory scratch;
+        const fs::path dir = scratch.path();
+        print_into(dir, c.bytes);
+        const Picture p = read_png(dir / c.file, true);
+        ASSERT_EQ(p.area_width, kPictureWidthDots) << c.bytes;
+        const int cut_rows = c.cut == Cut::none ? 0 : kCutLineDots;
+        int wrong = 0;
+        for (int y = 0; y < p.height - cut_rows; ++y)
+            for (int x : {0, 1, kPaperEdgeDots - 1, p.width - kPaperEdgeDots, p.width - 2, p.width - 1}) {
+                const bool edge = (x == 0 || x == p.width - 1) && y % 2 == 0;
+                wrong += p.at(x, y) != edge;
+            }
+        for (int y = p.height - cut_rows; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) wrong += p.at(x, y) != (c.cut == Cut::full || (x / 8) % 2 == 1);
+        EXPECT_EQ(wrong, 0) << c.bytes;
+    }
 }
 
 TEST(Renderer, APageTooTallForOnePictureGoesOnInTheNext) {
@@ -114,13 +154,17 @@ TEST(Renderer, APageTooTallForOnePictureGoesOnInTheNext) {
     int lines_drawn = 0;
     for (const char* file : {"page-001.png", "page-001-2.png", "page-001-3.png"}) {
         const Picture p = read_png(dir / file);
-        ASSERT_EQ(p.width, kPaperWidthDots) << file;
+        ASSERT_EQ(p.width, kPictureWidthDots) << file;
         EXPECT_LE(p.height, 32767) << file;
         EXPECT_EQ((p.height - 24) % 24, 0) << file;  // whole lines between the margins
         lines_drawn += (p.height - 24) / 24;
     }
     EXPECT_EQ(lines_drawn, 3000);
     EXPECT_FALSE(fs::exists(dir / "page-001-4.png"));
+    // Only the page's last picture shows its cut.
+    const Picture first = read_png(dir / "page-001.png", true), last = read_png(dir / "page-001-3.png", true);
+    EXPECT_FALSE(first.at(first.width / 2, first.height - 1));
+    EXPECT_TRUE(last.at(last.width / 2, last.height - 1));
     EXPECT_EQ(read_png(dir / "page-002.png").height, 24 + 24);
 }
 
@@ -139,7 +183,7 @@ TEST_P(LinearBarcodePicture, DecodesWithTheCheckDigitTheSymbologyNeeds) {
     const fs::path dir = scratch.path();
     print_into(dir, kBarcodeLayout + GetParam().command);
     const fs::path png = dir / "page-001.png";
-    ASSERT_EQ(read_png(png).width, kPaperWidthDots);
+    ASSERT_EQ(read_png(png).width, kPictureWidthDots);
     EXPECT_EQ(quenda_test::run({"zbarimg", "--raw", "-q", png}).out, GetParam().decoded + "\n");
 }
 
@@ -226,7 +270,7 @@ struct BarRow {
 
 BarRow bar_row(const Picture& p, int y) {
     BarRow r;
-    for (int x = 0; x < p.width; ++x)
+    for (int x = 0; x < p.area_width; ++x)
         if (p.at(x, y)) {
             if (r.first < 0) r.first = x;
             r.last = x;
@@ -272,7 +316,7 @@ TEST(Pdf417Picture, IsDrawnWithTheModulesSentOrSaysWhy) {
         const std::string line = barcode_line(*core);
         EXPECT_TRUE(line.ends_with(c.note)) << line;
         const fs::path png = dir / "page-001.png";
-        ASSERT_EQ(read_png(png).width, kPaperWidthDots);
+        ASSERT_EQ(read_png(png).width, kPictureWidthDots);
         const std::string out = quenda_test::run({"ZXingReader", "-format", "PDF417", png}).out;
         if (!c.module) {
             EXPECT_EQ(out.find("Text:"), std::string::npos) << line;
@@ -337,18 +381,18 @@ TEST(Renderer, ABarcodeNotPrintedShowsWhyInsideItsFrame) {
                                               static_cast<char>(c.margin / 256) + c.command);
         EXPECT_NE(barcode_line(*core).find(c.says), std::string::npos) << barcode_line(*core);
         const Picture p = read_png(dir / "page-001.png");
-        ASSERT_EQ(p.width, kPaperWidthDots);
+        ASSERT_EQ(p.width, kPictureWidthDots);
         const int left = std::min(c.margin, kPaperWidthDots / 2);
         const int top = 12 + 6, bottom = p.height - 12 - 6;  // the frame's rows
         int inside = 0, outside = 0, near_the_edge = 0;
         for (int y = 0; y < p.height; ++y)
-            for (int x = 0; x < p.width; ++x) {
+            for (int x = 0; x < p.area_width; ++x) {
                 if (!p.at(x, y)) continue;
-                const bool frame = y >= top && y < bottom && x >= left && x < p.width;
-                const bool within = y >= top + 3 && y < bottom - 3 && x >= left + 3 && x < p.width - 3;
+                const bool frame = y >= top && y < bottom && x >= left && x < p.area_width;
+                const bool within = y >= top + 3 && y < bottom - 3 && x >= left + 3 && x < p.area_width - 3;
                 if (!frame) ++outside;
                 if (within) ++inside;
-                if (within && x >= p.width - 6) ++near_the_edge;  // a letter running into the frame
+                if (within && x >= p.area_width - 6) ++near_the_edge;  // a letter running into the frame
             }
         EXPECT_EQ(outside, 0) << c.margin;
         EXPECT_EQ(near_the_edge, 0) << c.margin;
@@ -385,7 +429,7 @@ TEST_P(BarcodeNearTheEdge, IsDrawnWithTheModulesSentOrSaysWhy) {
     const auto core = print_into(dir, barcode_job(symbol, margin, module));
     const fs::path png = dir / "page-001.png";
     const Picture picture = read_png(png);
-    ASSERT_EQ(picture.width, kPaperWidthDots);
+    ASSERT_EQ(picture.width, kPictureWidthDots);
     const std::string line = barcode_line(*core);
     const quenda_test::Outcome decoded = quenda_test::run({"zbarimg", "--raw", "-q", png});
     if (margin + quiet + bars <= kPaperWidthDots) {
@@ -438,7 +482,7 @@ TEST(RenderProgram, WritesPagesAndTranscriptFromAFile) {
     EXPECT_EQ(render.out, "3 page(s), 8 transcript line(s) in " + (dir / "out").string() + "\n");
     EXPECT_EQ(render.exit_status, 0) << render.err;
     for (const char* f : {"page-001.png", "page-002.png", "document-001.png"})
-        EXPECT_EQ(read_png(dir / "out" / f).width, kPaperWidthDots) << f;
+        EXPECT_EQ(read_png(dir / "out" / f).width, kPictureWidthDots) << f;
     std::ifstream t(dir / "out" / "transcript.txt");
     std::vector<std::string> lines;
     for (std::string l; std::getline(t, l);) lines.push_back(l);

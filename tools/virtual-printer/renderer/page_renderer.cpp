@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "barcode_symbol.h"
 #include "glyph_cache.h"
@@ -24,9 +25,10 @@ constexpr int kBarcodeGap = 6;                  // blank dots around a barcode
 constexpr int kMaxPictureHeight = 32767;        // cairo's tallest image surface
 constexpr int kBandRows = 256;                  // drawn at a time (more when one item is taller)
 constexpr int kRowBytes = kPaperWidthDots / 8;  // 576 dots: whole bytes
-constexpr int kUnderlineDrop = 2;               // from the baseline down to the underline
-constexpr int kGraphicDots = 16;                // a graphic column's height, its top dot in bit 15
-constexpr int kGraphicBottomGap = 2;            // blank dots below a graphic, in its line
+static_assert(kPaperEdgeDots == 8, "each edge is one byte of a PNG row");
+constexpr int kUnderlineDrop = 2;     // from the baseline down to the underline
+constexpr int kGraphicDots = 16;      // a graphic column's height, its top dot in bit 15
+constexpr int kGraphicBottomGap = 2;  // blank dots below a graphic, in its line
 // The framed message drawn in place of a barcode that is not printed: from
 // the margin to the paper's edge, but never narrower than half the paper,
 // its letters wrapped to fit inside.
@@ -227,25 +229,52 @@ void draw_item(Canvas& c, const PreparedItem& p, double top) {
 // Draws the items of one picture band by band into an 8-bit surface (every
 // dot 0 or 255: nothing is anti-aliased) and encodes its rows, one bit a
 // dot, as they are drawn.
-bool encode_picture(const std::vector<PreparedItem>& items, int height, GlyphCache& glyphs,
-                    std::vector<uint8_t>* png, std::string* error) {
-    MonoPngEncoder encoder(kPaperWidthDots, height, png);
-    std::array<uint8_t, kRowBytes> row;
-    row.fill(0xFF);
-    for (int y = 0; y < kPageMargin; ++y) encoder.write_row(row.data());
+// A row of the picture: its edges (a dot on every other row, the outermost
+// columns), then the print area's bytes, which the caller fills.
+class PictureRow {
+public:
+    uint8_t* paper() { return bytes_.data() + 1; }
+    void blank() { std::fill(bytes_.begin() + 1, bytes_.end() - 1, 0xFF); }
+    void write(MonoPngEncoder& encoder) {
+        const bool dotted = (row_++ % 2) == 0;
+        bytes_.front() = dotted ? 0x7F : 0xFF;  // the leftmost dot black
+        bytes_.back() = dotted ? 0xFE : 0xFF;   // the rightmost
+        encoder.write_row(bytes_.data());
+    }
+    // The cut's line across the whole picture, edges included.
+    void write_cut(MonoPngEncoder& encoder, PageEnd end) {
+        for (size_t i = 0; i < bytes_.size(); ++i)
+            bytes_[i] = end == PageEnd::full_cut || i % 2 ? 0x00 : 0xFF;
+        encoder.write_row(bytes_.data());
+        ++row_;
+    }
+
+private:
+    std::array<uint8_t, kRowBytes + 2> bytes_;
+    int row_ = 0;
+};
+
+bool is_cut(std::optional<PageEnd> end) { return end == PageEnd::full_cut || end == PageEnd::partial_cut; }
+
+bool encode_picture(const std::vector<PreparedItem>& items, int height, std::optional<PageEnd> end,
+                    GlyphCache& glyphs, std::vector<uint8_t>* png, std::string* error) {
+    MonoPngEncoder encoder(kPictureWidthDots, height, png);
+    PictureRow row;
+    row.blank();
+    for (int y = 0; y < kPageMargin; ++y) row.write(encoder);
     std::vector<PlacedGlyph> placed;
     for (size_t first = 0; first < items.size();) {
-        size_t end = first;
+        size_t last = first;
         int band = 0;
-        while (end < items.size() && (band == 0 || band + items[end].height <= kBandRows))
-            band += items[end++].height;
+        while (last < items.size() && (band == 0 || band + items[last].height <= kBandRows))
+            band += items[last++].height;
         std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
             cairo_image_surface_create(CAIRO_FORMAT_A8, kPaperWidthDots, band));
         std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(surface.get()));
         prepare_letter_drawing(cr.get());
         Canvas canvas{cr.get(), glyphs, placed};
         double top = 0;
-        for (size_t i = first; i < end; ++i) {
+        for (size_t i = first; i < last; ++i) {
             draw_item(canvas, items[i], top);
             top += items[i].height;
         }
@@ -258,13 +287,16 @@ bool encode_picture(const std::vector<PreparedItem>& items, int height, GlyphCac
         }
         placed.clear();
         for (int y = 0; data && y < band; ++y) {
-            for (int i = 0; i < kRowBytes; ++i) row[i] = kPngBits[gather_dots(data + y * stride + 8 * i)];
-            encoder.write_row(row.data());
+            uint8_t* paper = row.paper();
+            for (int i = 0; i < kRowBytes; ++i) paper[i] = kPngBits[gather_dots(data + y * stride + 8 * i)];
+            row.write(encoder);
         }
-        first = end;
+        first = last;
     }
-    row.fill(0xFF);
-    for (int y = 0; y < kPageMargin; ++y) encoder.write_row(row.data());
+    row.blank();
+    const int cut_rows = is_cut(end) ? kCutLineDots : 0;
+    for (int y = 0; y < kPageMargin - cut_rows; ++y) row.write(encoder);
+    for (int y = 0; y < cut_rows; ++y) row.write_cut(encoder, *end);
     if (!encoder.finish()) {
         if (error) *error = "cannot encode a picture: " + encoder.error();
         return false;
@@ -296,10 +328,12 @@ struct PageRenderer::Impl {
     SymbolCache symbols;
     std::vector<uint8_t> png;
 
-    bool flush(PictureInProgress& p, const std::string& page_file, std::string* error) {
+    // end: set for the page's last picture.
+    bool flush(PictureInProgress& p, const std::string& page_file, std::optional<PageEnd> end,
+               std::string* error) {
         const std::string name = continuation_name(page_file, p.picture++);
         png.clear();
-        const bool ok = encode_picture(p.items, p.height, glyphs, &png, error) && sink(name, png, error);
+        const bool ok = encode_picture(p.items, p.height, end, glyphs, &png, error) && sink(name, png, error);
         p.items.clear();
         p.height = 2 * kPageMargin;
         if (ok) p.files.push_back(name);
@@ -320,12 +354,12 @@ bool PageRenderer::add(PagePiece&& piece, std::vector<std::string>* page_files, 
     for (PageItem& item : piece.items) {
         PreparedItem prepared = prepare(std::move(item), impl_->symbols);
         if (!p.items.empty() && p.height + prepared.height > kMaxPictureHeight)
-            ok = impl_->flush(p, file, ok ? error : nullptr) && ok;
+            ok = impl_->flush(p, file, std::nullopt, ok ? error : nullptr) && ok;
         p.height += prepared.height;
         p.items.push_back(std::move(prepared));
     }
     if (!piece.end) return ok;
-    if (!p.items.empty()) ok = impl_->flush(p, file, ok ? error : nullptr) && ok;
+    if (!p.items.empty()) ok = impl_->flush(p, file, piece.end, ok ? error : nullptr) && ok;
     if (page_files) *page_files = std::move(p.files);
     p = PictureInProgress{};
     return ok;
