@@ -15,6 +15,7 @@
 #include "letter_font.h"
 #include "mono_png.h"
 #include "symbol_cache.h"
+#include "symbol_dots.h"
 
 namespace quenda::vprinter {
 namespace {
@@ -94,6 +95,7 @@ void draw_text_line(Canvas& c, const TextLine& line, double top) {
 struct PreparedItem {
     PageItem item;
     std::shared_ptr<const EncodedBarcode> barcode;  // for barcodes
+    std::shared_ptr<const GlyphDots> bars;          // a drawn barcode's
     std::vector<std::u32string> message;            // for a barcode not printed: the lines of its box
     int height = kLineHeightDots;
 };
@@ -137,8 +139,8 @@ std::vector<std::u32string> wrap(const std::string& text, size_t letters) {
     return lines;
 }
 
-PreparedItem prepare(PageItem&& item, SymbolCache& symbols) {
-    PreparedItem p{std::move(item), {}, {}, kLineHeightDots};
+PreparedItem prepare(PageItem&& item, SymbolCache& symbols, SymbolDotsCache& symbol_dots) {
+    PreparedItem p{std::move(item), {}, {}, {}, kLineHeightDots};
     if (const auto* b = std::get_if<Barcode>(&p.item)) {
         p.barcode = symbols.get(*b);
         if (!p.barcode->drawn()) {
@@ -148,6 +150,7 @@ PreparedItem prepare(PageItem&& item, SymbolCache& symbols) {
             p.height = 2 * kBarcodeGap + message_height(p.message.size());
             return p;
         }
+        p.bars = symbol_dots.dots(p.barcode);
         p.height = 2 * kBarcodeGap + static_cast<int>(p.barcode->height + 0.999) +
                    (text_above(*b) ? kLineHeightDots : 0) + (text_below(*b) ? kLineHeightDots : 0);
     }
@@ -186,8 +189,7 @@ void draw_barcode(Canvas& c, const PreparedItem& p, const Barcode& b, double top
         draw_human_readable(c, b, e, left, y);
         y += kLineHeightDots;
     }
-    for (const DotRect& r : e.bars) cairo_rectangle(c.cr, left + r.x, y + r.y, r.width, r.height);
-    cairo_fill(c.cr);
+    c.placed.push_back({p.bars.get(), static_cast<int>(left), static_cast<int>(y)});
     y += static_cast<int>(e.height + 0.999);
     if (text_below(b)) draw_human_readable(c, b, e, left, y);
 }
@@ -204,6 +206,17 @@ uint8_t gather_dots(const unsigned char* dots) {
     std::memcpy(&x, dots, sizeof x);
     if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
     return static_cast<uint8_t>(((x & 0x8080808080808080ULL) * 0x0002040810204081ULL) >> 56);
+}
+
+// True when a row of the print area (A8) has no dot.
+bool blank_dots(const unsigned char* dots) {
+    uint64_t any = 0;
+    for (int i = 0; i < kPaperWidthDots; i += 8) {
+        uint64_t x;
+        std::memcpy(&x, dots + i, sizeof x);
+        any |= x;
+    }
+    return any == 0;
 }
 
 // Such a byte as PNG packs it: the leftmost dot in the high bit, 0 black.
@@ -287,8 +300,13 @@ bool encode_picture(const std::vector<PreparedItem>& items, int height, std::opt
         }
         placed.clear();
         for (int y = 0; data && y < band; ++y) {
-            uint8_t* paper = row.paper();
-            for (int i = 0; i < kRowBytes; ++i) paper[i] = kPngBits[gather_dots(data + y * stride + 8 * i)];
+            const unsigned char* dots = data + y * stride;
+            if (blank_dots(dots)) {
+                row.blank();  // most rows of a receipt: no dot gathered
+            } else {
+                uint8_t* paper = row.paper();
+                for (int i = 0; i < kRowBytes; ++i) paper[i] = kPngBits[gather_dots(dots + 8 * i)];
+            }
             row.write(encoder);
         }
         first = last;
@@ -326,6 +344,7 @@ struct PageRenderer::Impl {
     std::array<PictureInProgress, 2> pages;  // receipt, document
     GlyphCache glyphs;
     SymbolCache symbols;
+    SymbolDotsCache symbol_dots;
     std::vector<uint8_t> png;
 
     // end: set for the page's last picture.
@@ -352,7 +371,7 @@ bool PageRenderer::add(PagePiece&& piece, std::vector<std::string>* page_files, 
     const std::string file = page_file_name(piece.kind, piece.number);
     bool ok = true;
     for (PageItem& item : piece.items) {
-        PreparedItem prepared = prepare(std::move(item), impl_->symbols);
+        PreparedItem prepared = prepare(std::move(item), impl_->symbols, impl_->symbol_dots);
         if (!p.items.empty() && p.height + prepared.height > kMaxPictureHeight)
             ok = impl_->flush(p, file, std::nullopt, ok ? error : nullptr) && ok;
         p.height += prepared.height;
