@@ -106,7 +106,7 @@ EncodedBarcode encode_barcode(const Barcode& barcode) {
     // The bars themselves, without the blank modules zint puts around some
     // symbologies: every symbol gets the same quiet zone, and what must fit is
     // the bars.
-    double left = s->vector->width, right = 0;
+    double left = s->vector->rectangles ? s->vector->width : 0, right = 0;
     for (auto* r = s->vector->rectangles; r; r = r->next) {
         left = std::min<double>(left, r->x);
         right = std::max<double>(right, r->x + r->width);
@@ -142,7 +142,7 @@ std::string barcode_note(const Barcode& barcode, const EncodedBarcode& e) {
     switch (e.outcome) {
         case SymbolOutcome::refused: return "not printed, the data refused: " + e.error;
         case SymbolOutcome::too_wide:
-            return "not printed: " + std::to_string(static_cast<int>(std::ceil(e.width() - e.quiet))) +
+            return "not printed: " + std::to_string(static_cast<int>(std::ceil(e.quiet + e.bars_width))) +
                    " dots wide with its quiet zone at module width " + std::to_string(e.module_dots) +
                    (differences.empty() ? "" : " and " + differences) + ", " +
                    std::to_string(kPaperWidthDots - barcode.layout.margin_dots) +

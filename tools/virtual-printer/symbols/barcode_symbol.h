@@ -32,8 +32,6 @@ struct EncodedBarcode {
     std::vector<DotRect> bars;  // drawn only: from the left quiet zone's start
 
     bool drawn() const { return outcome == SymbolOutcome::drawn; }
-    // Quiet zones included.
-    double width() const { return bars_width + 2 * quiet; }
 };
 
 // Encodes the barcode with the printer's conventions: the check digits that
@@ -46,8 +44,9 @@ struct EncodedBarcode {
 EncodedBarcode encode_barcode(const Barcode& barcode);
 
 // What the printer did other than asked, for the command's transcript line
-// ("not printed: 642 dots wide, 276 from the margin to the paper's edge",
-// "drawn with 6 columns"); empty when the symbol is drawn as asked.
+// ("not printed: 795 dots wide with its quiet zone at module width 3, 276
+// from the margin to the paper's edge", "printed with 6 columns"); empty when
+// the symbol is drawn as asked.
 std::string barcode_note(const Barcode& barcode, const EncodedBarcode& encoded);
 
 }  // namespace quenda::vprinter
