@@ -460,6 +460,36 @@ INSTANTIATE_TEST_SUITE_P(All, BarcodeNearTheEdge,
                                     std::to_string(std::get<2>(info.param));
                          });
 
+// The symbols kept from one barcode to the next are told apart by their
+// whole layout: the same data at another margin is fitted afresh.
+TEST(Renderer, TheSameBarcodeAtAnotherMarginIsFittedAfresh) {
+    const LinearCase& code128 = kLinear[4];
+    ASSERT_STREQ(code128.name, "code128");
+    const quenda_test::ScratchDirectory scratch;
+    const fs::path dir = scratch.path();
+    const auto core = print_into(
+        dir, barcode_job(code128, 0, 3) + barcode_job(code128, 520, 3) + barcode_job(code128, 100, 3));
+    std::vector<std::string> notes;
+    for (const std::string& line : core->transcript())
+        if (line.rfind("1D 6B 49", 0) == 0) notes.push_back(line.substr(line.find("Code 128")));
+    EXPECT_EQ(notes,
+              (std::vector<std::string>{"Code 128",
+                                        "Code 128, not printed: 333 dots wide with its quiet zone at module "
+                                        "width 3, 56 from the margin to the paper's edge",
+                                        "Code 128"}));
+    // Both drawn, each at its own margin: rows of bars begin 30 dots in, and 130.
+    const Picture p = read_png(dir / "page-001.png");
+    int at_0 = 0, at_100 = 0;
+    for (int y = 0; y < p.height; ++y) {
+        const BarRow row = bar_row(p, y);
+        if (row.narrowest != 3) continue;
+        at_0 += row.first == 30;
+        at_100 += row.first == 130;
+    }
+    EXPECT_GE(at_0, 80);
+    EXPECT_GE(at_100, 80);
+}
+
 }  // namespace
 }  // namespace quenda::vprinter
 
