@@ -100,7 +100,8 @@ EncodedBarcode encode_barcode(const Barcode& barcode) {
         const int row_modules = std::clamp(barcode.pdf417.height, 1, 8) + 2;
         sy = static_cast<double>(s->rows) * row_modules * module / s->vector->height;
         out.pdf417_columns = pdf417_columns(s->width);
-        out.pdf417_error_correction = s->option_1;
+        // As given to zint: what it writes back there differs between its versions.
+        out.pdf417_error_correction = std::clamp(barcode.pdf417.error_correction, 0, 8);
     }
     out.quiet = kQuietModules * sx;
     // The bars themselves, without the blank modules zint puts around some
