@@ -60,7 +60,7 @@ TEST(ConsoleOnVirtualPrinter, ADocumentInsertedAfterThreePollsGetsTheAuthenticat
         outcome.out.find("** STATUS = Command successfull OR Drawer opened OR Paper is not in presenter."))
         << outcome.out;
     // Printed on the document, drawn as its own page.
-    ASSERT_EQ(576, quenda_test::png_size(dir / "out/document-001.png").width);
+    ASSERT_EQ(576 + 2 * 8, quenda_test::png_size(dir / "out/document-001.png").width);
     const std::string transcript = quenda_test::read_file(dir / "out/transcript.txt");
     EXPECT_NE(std::string::npos, transcript.find("STAMP-0042")) << transcript;
 }

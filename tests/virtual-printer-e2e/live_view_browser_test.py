@@ -163,7 +163,7 @@ def run(virtual_printer, receipt, artefacts, scratch):
             """The picture of page `number` (from 0) is on screen, fully loaded."""
             return driver.execute_script(
                 "const s = document.getElementById('page-' + arguments[0]);"
-                "return !!s && [...s.querySelectorAll('img')].every(i => i.complete && i.naturalWidth === 576)"
+                "return !!s && [...s.querySelectorAll('img')].every(i => i.complete && i.naturalWidth === 592)"
                 "  && s.querySelectorAll('img').length > 0;", number)
 
         # The first receipt: its page appears while the program still runs

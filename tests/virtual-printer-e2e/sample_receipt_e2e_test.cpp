@@ -66,7 +66,7 @@ TEST_F(SampleReceipt, PrintsTheSameOverTheSerialAndTheParallelLink) {
     EXPECT_EQ(quenda_test::read_file(serial_->out() + "/transcript.txt"), transcript);
 }
 
-TEST_F(SampleReceipt, ItsPagesAre576DotsWide) {
+TEST_F(SampleReceipt, ItsPagesAreThePaperWide) {
     ASSERT_EQ(0, parallel().outcome.exit_status) << parallel().outcome.err;
     const auto pages = quenda_test::png_files(parallel().out());
     // The receipt up to its cut, and the authenticated document.
@@ -75,7 +75,7 @@ TEST_F(SampleReceipt, ItsPagesAre576DotsWide) {
               pages);
     for (const auto& page : pages) {
         quenda_test::Size size = quenda_test::png_size(page);
-        EXPECT_EQ(576, size.width) << page;
+        EXPECT_EQ(576 + 2 * 8, size.width) << page;  // the print area and the paper's edges
         EXPECT_GT(size.height, 0) << page;
     }
 }

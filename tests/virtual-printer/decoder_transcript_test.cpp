@@ -79,8 +79,20 @@ const Case kCommands[] = {
                  "ABC",
                  12),
      {"1D 6B 80 02 03 02 00 03 00 \"ABC\"  PDF417 ecc 2, height 3, width 2, columns 0"}},
-    {"unknown_escape", "\x1B\x99Z", {"unknown 1B 99", "text \"Z\""}},
-    {"unknown_gs_barcode", "\x1D\x6B\x99", {"unknown 1D 6B 99"}},
+    {"unknown_escape", "\x1B\x99Z", {"unknown 1B 99, the byte after it taken as text", "text \"Z\""}},
+    {"unknown_gs_barcode", "\x1D\x6B\x99", {"unknown 1D 6B 99, no byte after it taken as text"}},
+    // An unknown sequence's parameter printed as a letter, the text counted
+    // up to the next command.
+    {"unknown_escape_then_its_parameter_as_text",
+     "\x1B\x61\x30"
+     "CORNER SHOP\n",
+     {"unknown 1B 61, the 12 bytes after it taken as text", "text \"0CORNER SHOP\"", "0A  line feed"}},
+    {"unknown_escape_then_a_command",
+     "\x1B\x99\x1B\x45",
+     {"unknown 1B 99, no byte after it taken as text", "1B 45  emphasized on"}},
+    {"unknown_escape_then_lone_unknown_bytes",
+     std::string("\x1B\x99\x01\x02", 4),
+     {"unknown 1B 99, no byte after it taken as text", "unknown 01 02"}},
     {"unknown_control_run", "\x07\x08\x05\x07", {"unknown 07 08 05 07"}},
     {"stray_zero",
      std::string("A\x00"
@@ -115,8 +127,16 @@ struct BarcodeCase {
 
 class BarcodeTranscript : public ::testing::TestWithParam<BarcodeCase> {};
 
+// Data the barcode library refuses is said so, followed by the library's own
+// message (its wording varies between its versions).
 TEST_P(BarcodeTranscript, NamesTheSymbologyAndQuotesTheData) {
-    EXPECT_EQ(transcript_of(GetParam().bytes), Lines{GetParam().expected});
+    const Lines lines = transcript_of(GetParam().bytes);
+    const std::string& expected = GetParam().expected;
+    ASSERT_EQ(lines.size(), 1u);
+    if (expected.ends_with("refused: "))
+        EXPECT_TRUE(lines[0].starts_with(expected) && lines[0].size() > expected.size()) << lines[0];
+    else
+        EXPECT_EQ(lines[0], expected);
 }
 
 std::string terminated(uint8_t m, const std::string& data) {
@@ -134,13 +154,15 @@ const BarcodeCase kBarcodes[] = {
     {"code39", terminated(0x04, "AB-12"), "1D 6B 04 \"AB-12\" 00  Code 39"},
     {"itf", terminated(0x05, "12345"), "1D 6B 05 \"12345\" 00  ITF"},
     {"codabar", terminated(0x06, "A123B"), "1D 6B 06 \"A123B\" 00  Codabar"},
-    {"isbn", terminated(0x15, "978-3-16"), "1D 6B 15 \"978-3-16\" 00  ISBN"},
+    {"isbn", terminated(0x15, "978-3-16-148410"), "1D 6B 15 \"978-3-16-148410\" 00  ISBN"},
+    {"isbn_bad_check_digit", terminated(0x15, "978-3-16"),
+     "1D 6B 15 \"978-3-16\" 00  ISBN, not printed, the data refused: "},
     {"msi", terminated(0x16, "1234"), "1D 6B 16 \"1234\" 00  MSI"},
     {"plessey", terminated(0x17, "12AB"), "1D 6B 17 \"12AB\" 00  Plessey"},
     {"code93", counted(0x48, "AB\r"), "1D 6B 48 03 \"AB\\x0D\"  Code 93"},
     {"code128", counted(0x49, "ABC"), "1D 6B 49 03 \"ABC\"  Code 128"},
-    {"empty_terminated", terminated(0x04, ""), "1D 6B 04 \"\" 00  Code 39"},
-    {"empty_counted", counted(0x49, ""), "1D 6B 49 00 \"\"  Code 128"},
+    {"empty_terminated", terminated(0x04, ""), "1D 6B 04 \"\" 00  Code 39, not printed, the data refused: "},
+    {"empty_counted", counted(0x49, ""), "1D 6B 49 00 \"\"  Code 128, not printed, the data refused: "},
 };
 
 INSTANTIATE_TEST_SUITE_P(All, BarcodeTranscript, ::testing::ValuesIn(kBarcodes),

@@ -159,7 +159,13 @@ TEST_P(LibraryOnThePrinter, EveryBarcodeArrivesWithTheLayoutInForce) {
     expected.push_back("1D 6B 80 02 03 02 04 03 00 \"PDF\"  PDF417 ecc 2, height 3, width 2, columns 4");
     items.push_back(Barcode{Symbology::pdf417, "PDF", layout, {2, 3, 2, 4}});
 
-    EXPECT_EQ(transcript(), expected);
+    // Most do not fit 4-dot modules right of 300 dots: their lines say so
+    // (the renderer's tests check what fits), which is left out here.
+    Lines lines = transcript();
+    for (std::string& line : lines) line = line.substr(0, line.find(", not printed: "));
+    EXPECT_EQ(lines, expected);
+    EXPECT_NE(transcript()[5].find(", not printed: 420 dots wide with its quiet zone at module width 4"),
+              std::string::npos);
     EXPECT_EQ(core().barcode_layout(), layout);
     ASSERT_EQ(core().pages().size(), 1u);
     EXPECT_EQ(core().pages()[0].items, items);

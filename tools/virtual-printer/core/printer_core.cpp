@@ -6,6 +6,7 @@
 #include "command_decoder.h"
 #include "page_layout.h"
 #include "printer_status.h"
+#include "symbol_cache.h"
 #include "transcript.h"
 
 namespace quenda::vprinter {
@@ -13,6 +14,22 @@ namespace {
 
 // Items a streamed page holds before they are handed out as a piece.
 constexpr size_t kItemsPerPiece = 64;
+
+// The barcode a barcode command prints, in the layout set so far.
+std::optional<Barcode> barcode_of(const Command& c, const BarcodeLayout& layout) {
+    const uint8_t* p = c.payload();
+    const size_t n = c.payload_size();
+    switch (c.id) {
+        case CommandId::barcode_terminated:
+            return Barcode{*c.entry->symbology, std::string(p, p + n - 1), layout, {}};
+        case CommandId::barcode_counted:
+            return Barcode{*c.entry->symbology, std::string(p + 1, p + n), layout, {}};
+        case CommandId::pdf417:
+            return Barcode{Symbology::pdf417, std::string(p + 6, p + n), layout,
+                           Pdf417Parameters{p[0], p[1], p[2], p[3]}};
+        default: return std::nullopt;
+    }
+}
 
 }  // namespace
 
@@ -23,6 +40,7 @@ struct PrinterCore::Impl {
     TimeSource clock;
     CommandDecoder decoder;
     Transcript transcript;
+    SymbolCache symbols;  // what each barcode prints, for its transcript line
     ReportingMode mode = ReportingMode::normal;
     TextStyle style{};
     BarcodeLayout barcode{};
@@ -83,8 +101,7 @@ struct PrinterCore::Impl {
         if (std::optional<PagePiece> piece = layout().take_piece()) page_sink(std::move(*piece));
     }
 
-    void print_barcode(Barcode b) {
-        b.layout = barcode;
+    void print_barcode(const Barcode& b) {
         const int pushed = layout().add_barcode(b);
         add_lines(pushed - 1 + (barcode.height_dots + kLineHeightDots - 1) / kLineHeightDots);
     }
@@ -99,7 +116,10 @@ void PrinterCore::Impl::apply(const Command& c) {
         if (settings.status_in_transcript) transcript.add_status_request(reply);
         return;
     }
-    transcript.add(c, settings.code_page);
+    // A barcode's line says what the printer did where it differs from the request.
+    const std::optional<Barcode> printed = barcode_of(c, barcode);
+    transcript.add(c, settings.code_page,
+                   printed ? barcode_note(*printed, *symbols.get(*printed)) : std::string());
     if (settings.speed.unit == PrintSpeed::Unit::bytes_per_second) add_work(c.bytes.size());
 
     const uint8_t* p = c.payload();
@@ -152,15 +172,8 @@ void PrinterCore::Impl::apply(const Command& c) {
             barcode.margin_dots = std::min(p[0] + 256 * p[1], kPaperWidthDots - 1);
             break;
         case CommandId::barcode_terminated:
-            print_barcode(Barcode{*c.entry->symbology, std::string(p, p + n - 1), {}, {}});
-            break;
         case CommandId::barcode_counted:
-            print_barcode(Barcode{*c.entry->symbology, std::string(p + 1, p + n), {}, {}});
-            break;
-        case CommandId::pdf417:
-            print_barcode(Barcode{
-                Symbology::pdf417, std::string(p + 6, p + n), {}, Pdf417Parameters{p[0], p[1], p[2], p[3]}});
-            break;
+        case CommandId::pdf417: print_barcode(*printed); break;
         case CommandId::status_request:
         case CommandId::unknown:
         case CommandId::incomplete:

@@ -1,6 +1,9 @@
 #include "transcript.h"
 
+#include <algorithm>
+
 #include "code_pages.h"
+#include "page_model.h"
 
 namespace quenda::vprinter {
 namespace {
@@ -33,6 +36,14 @@ std::string quote_bytes(const uint8_t* bytes, size_t count) {
 }
 
 std::string on_off(uint8_t n) { return n != 0 ? "on" : "off"; }
+
+// "barcode height 0, out of range: 1 used" for a value the printer holds to its range.
+std::string value_in_range(std::string_view what, int value, int low, int high) {
+    std::string s = std::string(what) + " " + std::to_string(value);
+    if (value < low || value > high)
+        s += ", out of range: " + std::to_string(std::clamp(value, low, high)) + " used";
+    return s;
+}
 
 }  // namespace
 
@@ -94,15 +105,16 @@ void describe_command(const Command& c, std::string& out) {
         case CommandId::drawer_mode: return line("drawer mode " + on_off(v));
         case CommandId::presenter_mode_on: return line("presenter mode on");
         case CommandId::presenter_mode_off: return line("presenter mode off");
-        case CommandId::barcode_height: return line("barcode height " + std::to_string(v));
-        case CommandId::barcode_module_width: return line("barcode module width " + std::to_string(v));
+        case CommandId::barcode_height: return line(value_in_range("barcode height", v, 1, 255));
+        case CommandId::barcode_module_width: return line(value_in_range("barcode module width", v, 2, 4));
         case CommandId::barcode_text_position: {
             static const char* const where[] = {"none", "above", "below", "above and below"};
             return line(std::string("barcode text ") + (v <= 3 ? where[v] : "none (unknown value)"));
         }
         case CommandId::barcode_text_font:
             return line(std::string("barcode text font ") + (v == 1 ? "condensed" : "normal"));
-        case CommandId::barcode_margin: return line("barcode margin " + std::to_string(p[0] + 256 * p[1]));
+        case CommandId::barcode_margin:
+            return line(value_in_range("barcode margin", p[0] + 256 * p[1], 0, kPaperWidthDots - 1));
         case CommandId::graphic: {
             const size_t columns = (n - 2) / 2;
             std::string cols;
@@ -147,7 +159,20 @@ void describe_command(const Command& c, std::string& out) {
 
 void Transcript::end_line() { text_ += '\n'; }
 
+void Transcript::write_unknown_sequence() {
+    if (unknown_sequence_.empty()) return;
+    text_ += unknown_sequence_;
+    text_ += text_after_unknown_ == 0 ? ", no byte after it taken as text"
+             : text_after_unknown_ == 1
+                 ? ", the byte after it taken as text"
+                 : ", the " + std::to_string(text_after_unknown_) + " bytes after it taken as text";
+    end_line();
+    unknown_sequence_.clear();
+    text_after_unknown_ = 0;
+}
+
 void Transcript::flush() {
+    write_unknown_sequence();
     switch (held_) {
         case Held::nothing: break;
         case Held::text:
@@ -171,10 +196,13 @@ void Transcript::flush() {
     unknown_.clear();
 }
 
-void Transcript::add(const Command& c, CodePage code_page) {
+void Transcript::add(const Command& c, CodePage code_page, std::string_view note) {
     if (c.id == CommandId::text) {
-        if (held_ != Held::text) flush();
-        held_ = Held::text;
+        if (held_ != Held::text) {
+            if (unknown_sequence_.empty()) flush();  // else nothing is held but the sequence
+            held_ = Held::text;
+        }
+        if (!unknown_sequence_.empty()) text_after_unknown_ += c.bytes.size();
         // Quoted as it comes: a quote or backslash gets a backslash. Below
         // 80 every code page is ASCII (copied a stretch at a time), and no
         // letter above it is ASCII.
@@ -214,7 +242,15 @@ void Transcript::add(const Command& c, CodePage code_page) {
         held_ = Held::document_mode_on;
         return;
     }
+    if (c.id == CommandId::unknown) {
+        describe_command(c, unknown_sequence_);
+        return;
+    }
     describe_command(c, text_);
+    if (!note.empty()) {
+        text_ += ", ";
+        text_ += note;
+    }
     end_line();
 }
 

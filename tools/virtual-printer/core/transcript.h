@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,8 +26,9 @@ class Transcript {
 public:
     // Adds a decoded command. Runs of text, runs of lone unknown bytes and
     // the document-mode command with its optional 00 are held until the next
-    // command shows where they end.
-    void add(const Command& command, CodePage code_page);
+    // command shows where they end. A note (what was printed other than
+    // asked) goes at the end of a command's line.
+    void add(const Command& command, CodePage code_page, std::string_view note = {});
     // A status request and the reply it got (only when asked for).
     void add_status_request(uint8_t reply);
     // Writes out whatever is held.
@@ -40,8 +42,13 @@ public:
 private:
     enum class Held { nothing, text, unknown, document_mode_on };
     void end_line();
+    void write_unknown_sequence();
 
     Held held_ = Held::nothing;
+    // An unknown ESC or GS sequence waits for the text after it: its line says
+    // how many bytes were then taken as letters (its parameters, most likely).
+    std::string unknown_sequence_;
+    size_t text_after_unknown_ = 0;
     std::string held_letters_;  // a text run, quoted, in UTF-8
     std::vector<uint8_t> unknown_;
     std::string text_;                        // the lines, each ending in a newline: no allocation a line

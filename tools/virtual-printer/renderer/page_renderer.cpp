@@ -2,16 +2,20 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "barcode_symbol.h"
 #include "glyph_cache.h"
 #include "letter_font.h"
 #include "mono_png.h"
+#include "symbol_cache.h"
+#include "symbol_dots.h"
 
 namespace quenda::vprinter {
 namespace {
@@ -22,13 +26,17 @@ constexpr int kBarcodeGap = 6;                  // blank dots around a barcode
 constexpr int kMaxPictureHeight = 32767;        // cairo's tallest image surface
 constexpr int kBandRows = 256;                  // drawn at a time (more when one item is taller)
 constexpr int kRowBytes = kPaperWidthDots / 8;  // 576 dots: whole bytes
-constexpr int kUnderlineDrop = 2;               // from the baseline down to the underline
-constexpr int kGraphicDots = 16;                // a graphic column's height, its top dot in bit 15
-constexpr int kGraphicBottomGap = 2;            // blank dots below a graphic, in its line
-// The framed message drawn for data that cannot be encoded.
+static_assert(kPaperEdgeDots == 8, "each edge is one byte of a PNG row");
+constexpr int kUnderlineDrop = 2;     // from the baseline down to the underline
+constexpr int kGraphicDots = 16;      // a graphic column's height, its top dot in bit 15
+constexpr int kGraphicBottomGap = 2;  // blank dots below a graphic, in its line
+// The framed message drawn in place of a barcode that is not printed: from
+// the margin to the paper's edge, but never narrower than half the paper,
+// its letters wrapped to fit inside.
 constexpr int kMessageIndent = 6;
 constexpr int kMessageDrop = 4;  // below the line's baseline
-constexpr size_t kMessageLetters = 60;
+constexpr int kMessageNarrowest = kPaperWidthDots / 2;
+constexpr TextStyle kMessageStyle{.condensed = true};
 
 struct SurfaceDeleter {
     void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
@@ -86,7 +94,9 @@ void draw_text_line(Canvas& c, const TextLine& line, double top) {
 
 struct PreparedItem {
     PageItem item;
-    EncodedBarcode barcode;  // for barcodes
+    std::shared_ptr<const EncodedBarcode> barcode;  // for barcodes
+    std::shared_ptr<const GlyphDots> bars;          // a drawn barcode's
+    std::vector<std::u32string> message;            // for a barcode not printed: the lines of its box
     int height = kLineHeightDots;
 };
 
@@ -99,17 +109,55 @@ bool text_below(const Barcode& b) {
            (b.layout.text_position == HumanReadable::below || b.layout.text_position == HumanReadable::both);
 }
 
-PreparedItem prepare(PageItem&& item) {
-    PreparedItem p{std::move(item), {}, kLineHeightDots};
+int message_left(const Barcode& b) {
+    return std::min(b.layout.margin_dots, kPaperWidthDots - kMessageNarrowest);
+}
+int message_height(size_t lines) { return static_cast<int>(lines + 1) * kLineHeightDots; }
+
+// The text at word breaks (a word longer than a line broken where it must)
+// into lines of at most `letters`.
+std::vector<std::u32string> wrap(const std::string& text, size_t letters) {
+    std::vector<std::u32string> lines(1);
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        std::u32string word(text.begin() + static_cast<std::ptrdiff_t>(at),
+                            text.begin() + static_cast<std::ptrdiff_t>(end));
+        at = end + 1;
+        while (!word.empty()) {
+            std::u32string& line = lines.back();
+            const size_t room = letters - std::min(letters, line.size() + (line.empty() ? 0 : 1));
+            if (word.size() <= room || (line.empty() && room > 0)) {
+                if (!line.empty()) line += U' ';
+                const size_t taken = std::min(room, word.size());
+                line += word.substr(0, taken);
+                word.erase(0, taken);
+            }
+            if (!word.empty()) lines.emplace_back();
+        }
+    }
+    return lines;
+}
+
+PreparedItem prepare(PageItem&& item, SymbolCache& symbols, SymbolDotsCache& symbol_dots) {
+    PreparedItem p{std::move(item), {}, {}, {}, kLineHeightDots};
     if (const auto* b = std::get_if<Barcode>(&p.item)) {
-        p.barcode = encode_barcode(*b, kPaperWidthDots - b->layout.margin_dots);
-        const int bars = p.barcode.ok ? static_cast<int>(p.barcode.height + 0.999) : 2 * kLineHeightDots;
-        p.height = 2 * kBarcodeGap + bars + (text_above(*b) ? kLineHeightDots : 0) +
-                   (text_below(*b) ? kLineHeightDots : 0);
+        p.barcode = symbols.get(*b);
+        if (!p.barcode->drawn()) {
+            const int inside = kPaperWidthDots - message_left(*b) - 2 * kMessageIndent;
+            p.message = wrap(std::string(symbology_name(b->symbology)) + " " + barcode_note(*b, *p.barcode),
+                             static_cast<size_t>(inside / kMessageStyle.letter_width()));
+            p.height = 2 * kBarcodeGap + message_height(p.message.size());
+            return p;
+        }
+        p.bars = symbol_dots.dots(p.barcode);
+        p.height = 2 * kBarcodeGap + static_cast<int>(p.barcode->height + 0.999) +
+                   (text_above(*b) ? kLineHeightDots : 0) + (text_below(*b) ? kLineHeightDots : 0);
     }
     return p;
 }
 
+// Centred under or over the bars, kept on the paper.
 void draw_human_readable(Canvas& c, const Barcode& b, const EncodedBarcode& e, double left, double top) {
     TextStyle style;
     style.condensed = b.layout.text_condensed;
@@ -117,30 +165,31 @@ void draw_human_readable(Canvas& c, const Barcode& b, const EncodedBarcode& e, d
     std::u32string letters;
     for (unsigned char c : e.human_readable) letters.push_back(c);  // zint's text is ASCII here
     const double width = static_cast<double>(w) * letters.size();
-    draw_letters(c, letters, left + (e.width - width) / 2, top + kBaseline, style, w);
+    const double x = left + e.quiet + (e.bars_width - width) / 2;
+    draw_letters(c, letters, std::max(0.0, std::min(x, kPaperWidthDots - width)), top + kBaseline, style, w);
 }
 
-void draw_barcode(Canvas& c, const Barcode& b, const EncodedBarcode& e, double top) {
-    cairo_t* cr = c.cr;
+void draw_message(Canvas& c, const Barcode& b, const std::vector<std::u32string>& lines, double top) {
+    const double left = message_left(b);
+    cairo_set_line_width(c.cr, 2);
+    cairo_rectangle(c.cr, left + 1, top + 1, kPaperWidthDots - left - 2, message_height(lines.size()) - 2);
+    cairo_stroke(c.cr);
+    for (size_t i = 0; i < lines.size(); ++i)
+        draw_letters(c, lines[i], left + kMessageIndent,
+                     top + kBaseline + kMessageDrop + static_cast<double>(i) * kLineHeightDots, kMessageStyle,
+                     kMessageStyle.letter_width());
+}
+
+void draw_barcode(Canvas& c, const PreparedItem& p, const Barcode& b, double top) {
+    const EncodedBarcode& e = *p.barcode;
     const double left = b.layout.margin_dots;
     double y = top + kBarcodeGap;
-    if (!e.ok) {
-        cairo_set_line_width(cr, 2);
-        cairo_rectangle(cr, left + 1, y + 1, kPaperWidthDots - left - 2, 2 * kLineHeightDots - 2);
-        cairo_stroke(cr);
-        TextStyle small{.condensed = true};
-        std::u32string msg;
-        for (unsigned char c : std::string(symbology_name(b.symbology)) + ": " + e.error) msg.push_back(c);
-        draw_letters(c, msg.substr(0, kMessageLetters), left + kMessageIndent, y + kBaseline + kMessageDrop,
-                     small, small.letter_width());
-        return;
-    }
+    if (!e.drawn()) return draw_message(c, b, p.message, y);
     if (text_above(b)) {
         draw_human_readable(c, b, e, left, y);
         y += kLineHeightDots;
     }
-    for (const DotRect& r : e.bars) cairo_rectangle(cr, left + r.x, y + r.y, r.width, r.height);
-    cairo_fill(cr);
+    c.placed.push_back({p.bars.get(), static_cast<int>(left), static_cast<int>(y)});
     y += static_cast<int>(e.height + 0.999);
     if (text_below(b)) draw_human_readable(c, b, e, left, y);
 }
@@ -157,6 +206,17 @@ uint8_t gather_dots(const unsigned char* dots) {
     std::memcpy(&x, dots, sizeof x);
     if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
     return static_cast<uint8_t>(((x & 0x8080808080808080ULL) * 0x0002040810204081ULL) >> 56);
+}
+
+// True when a row of the print area (A8) has no dot.
+bool blank_dots(const unsigned char* dots) {
+    uint64_t any = 0;
+    for (int i = 0; i < kPaperWidthDots; i += 8) {
+        uint64_t x;
+        std::memcpy(&x, dots + i, sizeof x);
+        any |= x;
+    }
+    return any == 0;
 }
 
 // Such a byte as PNG packs it: the leftmost dot in the high bit, 0 black.
@@ -176,31 +236,58 @@ void draw_item(Canvas& c, const PreparedItem& p, double top) {
     if (const auto* line = std::get_if<TextLine>(&p.item))
         draw_text_line(c, *line, top);
     else
-        draw_barcode(c, std::get<Barcode>(p.item), p.barcode, top);
+        draw_barcode(c, p, std::get<Barcode>(p.item), top);
 }
 
 // Draws the items of one picture band by band into an 8-bit surface (every
 // dot 0 or 255: nothing is anti-aliased) and encodes its rows, one bit a
 // dot, as they are drawn.
-bool encode_picture(const std::vector<PreparedItem>& items, int height, GlyphCache& glyphs,
-                    std::vector<uint8_t>* png, std::string* error) {
-    MonoPngEncoder encoder(kPaperWidthDots, height, png);
-    std::array<uint8_t, kRowBytes> row;
-    row.fill(0xFF);
-    for (int y = 0; y < kPageMargin; ++y) encoder.write_row(row.data());
+// A row of the picture: its edges (a dot on every other row, the outermost
+// columns), then the print area's bytes, which the caller fills.
+class PictureRow {
+public:
+    uint8_t* paper() { return bytes_.data() + 1; }
+    void blank() { std::fill(bytes_.begin() + 1, bytes_.end() - 1, 0xFF); }
+    void write(MonoPngEncoder& encoder) {
+        const bool dotted = (row_++ % 2) == 0;
+        bytes_.front() = dotted ? 0x7F : 0xFF;  // the leftmost dot black
+        bytes_.back() = dotted ? 0xFE : 0xFF;   // the rightmost
+        encoder.write_row(bytes_.data());
+    }
+    // The cut's line across the whole picture, edges included.
+    void write_cut(MonoPngEncoder& encoder, PageEnd end) {
+        for (size_t i = 0; i < bytes_.size(); ++i)
+            bytes_[i] = end == PageEnd::full_cut || i % 2 ? 0x00 : 0xFF;
+        encoder.write_row(bytes_.data());
+        ++row_;
+    }
+
+private:
+    std::array<uint8_t, kRowBytes + 2> bytes_;
+    int row_ = 0;
+};
+
+bool is_cut(std::optional<PageEnd> end) { return end == PageEnd::full_cut || end == PageEnd::partial_cut; }
+
+bool encode_picture(const std::vector<PreparedItem>& items, int height, std::optional<PageEnd> end,
+                    GlyphCache& glyphs, std::vector<uint8_t>* png, std::string* error) {
+    MonoPngEncoder encoder(kPictureWidthDots, height, png);
+    PictureRow row;
+    row.blank();
+    for (int y = 0; y < kPageMargin; ++y) row.write(encoder);
     std::vector<PlacedGlyph> placed;
     for (size_t first = 0; first < items.size();) {
-        size_t end = first;
+        size_t last = first;
         int band = 0;
-        while (end < items.size() && (band == 0 || band + items[end].height <= kBandRows))
-            band += items[end++].height;
+        while (last < items.size() && (band == 0 || band + items[last].height <= kBandRows))
+            band += items[last++].height;
         std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
             cairo_image_surface_create(CAIRO_FORMAT_A8, kPaperWidthDots, band));
         std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(surface.get()));
         prepare_letter_drawing(cr.get());
         Canvas canvas{cr.get(), glyphs, placed};
         double top = 0;
-        for (size_t i = first; i < end; ++i) {
+        for (size_t i = first; i < last; ++i) {
             draw_item(canvas, items[i], top);
             top += items[i].height;
         }
@@ -213,13 +300,21 @@ bool encode_picture(const std::vector<PreparedItem>& items, int height, GlyphCac
         }
         placed.clear();
         for (int y = 0; data && y < band; ++y) {
-            for (int i = 0; i < kRowBytes; ++i) row[i] = kPngBits[gather_dots(data + y * stride + 8 * i)];
-            encoder.write_row(row.data());
+            const unsigned char* dots = data + y * stride;
+            if (blank_dots(dots)) {
+                row.blank();  // most rows of a receipt: no dot gathered
+            } else {
+                uint8_t* paper = row.paper();
+                for (int i = 0; i < kRowBytes; ++i) paper[i] = kPngBits[gather_dots(dots + 8 * i)];
+            }
+            row.write(encoder);
         }
-        first = end;
+        first = last;
     }
-    row.fill(0xFF);
-    for (int y = 0; y < kPageMargin; ++y) encoder.write_row(row.data());
+    row.blank();
+    const int cut_rows = is_cut(end) ? kCutLineDots : 0;
+    for (int y = 0; y < kPageMargin - cut_rows; ++y) row.write(encoder);
+    for (int y = 0; y < cut_rows; ++y) row.write_cut(encoder, *end);
     if (!encoder.finish()) {
         if (error) *error = "cannot encode a picture: " + encoder.error();
         return false;
@@ -248,12 +343,16 @@ struct PageRenderer::Impl {
     PictureSink sink;
     std::array<PictureInProgress, 2> pages;  // receipt, document
     GlyphCache glyphs;
+    SymbolCache symbols;
+    SymbolDotsCache symbol_dots;
     std::vector<uint8_t> png;
 
-    bool flush(PictureInProgress& p, const std::string& page_file, std::string* error) {
+    // end: set for the page's last picture.
+    bool flush(PictureInProgress& p, const std::string& page_file, std::optional<PageEnd> end,
+               std::string* error) {
         const std::string name = continuation_name(page_file, p.picture++);
         png.clear();
-        const bool ok = encode_picture(p.items, p.height, glyphs, &png, error) && sink(name, png, error);
+        const bool ok = encode_picture(p.items, p.height, end, glyphs, &png, error) && sink(name, png, error);
         p.items.clear();
         p.height = 2 * kPageMargin;
         if (ok) p.files.push_back(name);
@@ -272,14 +371,14 @@ bool PageRenderer::add(PagePiece&& piece, std::vector<std::string>* page_files, 
     const std::string file = page_file_name(piece.kind, piece.number);
     bool ok = true;
     for (PageItem& item : piece.items) {
-        PreparedItem prepared = prepare(std::move(item));
+        PreparedItem prepared = prepare(std::move(item), impl_->symbols, impl_->symbol_dots);
         if (!p.items.empty() && p.height + prepared.height > kMaxPictureHeight)
-            ok = impl_->flush(p, file, ok ? error : nullptr) && ok;
+            ok = impl_->flush(p, file, std::nullopt, ok ? error : nullptr) && ok;
         p.height += prepared.height;
         p.items.push_back(std::move(prepared));
     }
     if (!piece.end) return ok;
-    if (!p.items.empty()) ok = impl_->flush(p, file, ok ? error : nullptr) && ok;
+    if (!p.items.empty()) ok = impl_->flush(p, file, piece.end, ok ? error : nullptr) && ok;
     if (page_files) *page_files = std::move(p.files);
     p = PictureInProgress{};
     return ok;

@@ -1,5 +1,6 @@
-// Turns laid-out pages into black-and-white PNG pictures 576 dots (pixels)
-// wide, with cairo for letters and zint for the bars of every barcode.
+// Turns laid-out pages into black-and-white PNG pictures of the paper, 576
+// dots (pixels) of print area between two thin edges, with cairo for letters
+// and zint for the bars of every barcode.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,14 @@
 #include "page_model.h"
 
 namespace quenda::vprinter {
+
+// A picture is the print area with a blank margin of kPaperEdgeDots on each
+// side whose outer column, dotted, marks the paper's edge. A cut ends the
+// last picture of its page with a line across it: solid for a full cut,
+// dashed for a partial one.
+inline constexpr int kPaperEdgeDots = 8;
+inline constexpr int kPictureWidthDots = kPaperWidthDots + 2 * kPaperEdgeDots;
+inline constexpr int kCutLineDots = 2;  // the last rows of the picture
 
 // Takes one finished picture: the file name it goes under and its PNG bytes.
 // False, with the reason, when it could not be kept.

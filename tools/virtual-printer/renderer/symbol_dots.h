@@ -1,0 +1,26 @@
+// Barcode symbols drawn once: the bars of each of the last few symbols are
+// drawn by cairo into a small picture, which is then copied as a glyph is, so
+// a receipt printed again and again does not rasterise its symbols again.
+#pragma once
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "barcode_symbol.h"
+#include "glyph_cache.h"
+
+namespace quenda::vprinter {
+
+class SymbolDotsCache {
+public:
+    // The bars of a drawn symbol, with their quiet zone's left end at (0, 0).
+    std::shared_ptr<const GlyphDots> dots(const std::shared_ptr<const EncodedBarcode>& symbol);
+
+private:
+    static constexpr size_t kKept = 8;
+    std::vector<std::pair<std::shared_ptr<const EncodedBarcode>, std::shared_ptr<const GlyphDots>>>
+        kept_;  // newest last
+};
+
+}  // namespace quenda::vprinter
