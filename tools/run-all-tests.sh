@@ -54,16 +54,16 @@ export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 # zint, the barcode readers, its fonts; cpp-httplib for its live view, which
 # is tested in headless Chromium through selenium); the Python package's tests
 # (pytest, and a venv that pip installs the package into with Debian's
-# setuptools and wheel); the reference (doxygen) and the Debian packages,
-# their lint and the clean root they are installed on, which debootstrap
-# makes, as it makes the other release's root. The i386 -dev package of
-# libieee1284 conflicts with the amd64 one that provides the header, so only
-# its runtime is installed.
+# setuptools and wheel); the reference (doxygen; a test renders its man pages
+# with groff) and the Debian packages, their lint and the clean root they are
+# installed on, which debootstrap makes, as it makes the other release's root.
+# The i386 -dev package of libieee1284 conflicts with the amd64 one that
+# provides the header, so only its runtime is installed.
 native_packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev libieee1284-3-dev
                  libcairo2-dev libpng-dev libzint-dev zbar-tools zxing-cpp-tools fonts-dejavu-core
                  fonts-dejavu-extra libcpp-httplib-dev chromium chromium-driver python3-selenium
                  python3-pytest python3-setuptools python3-wheel python3-venv
-                 doxygen dpkg-dev debhelper dh-python python3 lintian debootstrap)
+                 doxygen groff-base dpkg-dev debhelper dh-python python3 lintian debootstrap)
 i386_packages=(g++-multilib libgtest-dev:i386 libgmock-dev:i386 "libieee1284-3t64:i386|libieee1284-3:i386")
 # The kernel tests' emulator; the guests' kernel and busybox are fetched by
 # the tests themselves with apt-get download.
@@ -220,7 +220,7 @@ start_configuration() { start_lane "$1" run_configuration "$@"; }
 run_other_release() {
     local release=$1 dir=/var/tmp/quenda-$1-ci started=$SECONDS why status
     echo
-    echo "==== $release: the normal configuration in a Debian $release root"
+    echo "==== $release root: the normal configuration on Debian $release"
     if [[ $(id -u) -ne 0 ]]; then
         why="making and entering a Debian root needs root"
     elif why=$(bash "$root/tools/debian-root.sh" make "$release" "$dir" 2>&1); then
@@ -231,17 +231,17 @@ run_other_release() {
     fi
     if [[ -n $why ]]; then
         if [[ ${CI:-} == true ]]; then
-            echo "==== $release: FAILED, no $release root: $why (under CI=true a configuration that cannot run fails)"
+            echo "==== $release root: FAILED, none can be made: $why (under CI=true a configuration that cannot run fails)"
             return 1
         fi
-        echo "==== $release: not run, no $release root: $why"
+        echo "==== $release root: not run, none can be made: $why"
         return 77
     fi
     bash "$root/tools/debian-root.sh" run "$dir" --bind "$root" --env "CI=${CI:-}" -- \
         bash "$root/tools/run-all-tests.sh" --normal-only "$release" --jobs "$lane_jobs"
     status=$?
-    echo "==== $release: $( ((status == 0)) && echo passed in || echo FAILED after) $((SECONDS - started)) s" \
-        "in the $release root, its packages included"
+    echo "==== $release root: $( ((status == 0)) && echo passed in || echo FAILED after) $((SECONDS - started)) s," \
+        "making the root and installing in it included"
     return "$status"
 }
 
