@@ -1,10 +1,10 @@
 #!/bin/sh
-# Installs what is missing (Debian 12 or 13), builds libquenda, the console and the
-# virtual printer, and starts the console test-quenda with the virtual printer
-# on /dev/ttyS0, with its live view in a browser. Type 1 and /dev/ttyS0 at
-# the console to open the port; open the URL it prints to watch the pages
-# appear as they are cut and to change the printer's state with a click (no
-# browser needed: the pictures are in the receipts folder as well).
+# Installs what is missing (Debian 12 or 13), builds libquenda, the console
+# and the virtual printer, and starts the console test-quenda with the virtual
+# printer on /dev/ttyS0, with its live view in a browser. Type 1 and
+# /dev/ttyS0 at the console to open the port; open the URL it prints to watch
+# the pages appear as they are cut and to change the printer's state with a
+# click (no browser needed: the pictures are in the receipts folder as well).
 #
 #   tools/try-console.sh [state options...]     e.g. --drawer=open --document=after:3
 #
