@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # Installing what a script needs from the Debian release it runs on. Sourced
 # (POSIX sh) by tools/run-all-tests.sh and tools/try-console.sh.
 #

@@ -23,7 +23,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # The other release's configuration runs this script in its root with
 # --normal-only NAME --jobs N: the normal configuration alone, in
 # build-ci/NAME, with N jobs.
-only_normal= jobs=$(nproc)
+only_normal='' jobs=$(nproc)
 while (($#)); do
     case $1 in
         --normal-only) only_normal=$2; shift 2 ;;

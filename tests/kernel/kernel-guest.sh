@@ -148,7 +148,7 @@ prepare_guest() {
     case $arch in
         amd64) kernel_meta=linux-image-amd64 busybox_package=busybox-static qemu=qemu-system-x86_64 ;;
         i386)
-            busybox_package=busybox-static:i386
+            busybox_package="busybox-static:i386"
             # A release without an i386 kernel (Debian 13 builds none) runs the
             # i386 programs on its amd64 kernel's 32-bit layer.
             if [[ -n $(kernel_package linux-image-686:i386) ]]; then
