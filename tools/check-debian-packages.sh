@@ -1,21 +1,23 @@
 #!/usr/bin/env bash
 # Builds the Debian packages from the working tree, runs lintian on them, and
-# installs them on a clean Debian 12 root, where the sample receipt is built
-# with pkg-config and printed on the installed virtual printer: its pages, its
-# transcript and its output must be those of the same receipt printed in the
-# build tree BUILT (a configured and built tree of this checkout). The Python
-# receipt, run with the root's python3 and the installed quenda package, must
-# print the same pages, transcript and output, and so must the Pascal receipt
-# compiled there with the root's fpc and the installed unit, and the Java
-# receipt (compiled in BUILT) run with the root's JRE and the installed jar.
+# installs them on a clean root of this machine's Debian release, where the
+# sample receipt is built with pkg-config and printed on the installed virtual
+# printer: its pages, its transcript and its output must be those of the same
+# receipt printed in the build tree BUILT (a configured and built tree of this
+# checkout). The Python receipt, run with the root's python3 and the installed
+# quenda package, must print the same pages, transcript and output, and so
+# must the Pascal receipt compiled there with the root's fpc and the installed
+# unit, and the Java receipt (compiled in BUILT) run with the root's JRE and the
+# installed jar.
 #
 #   bash tools/check-debian-packages.sh BUILT
 #
 # Needs root and Debian. The clean root is made once per machine with
-# debootstrap (a minimal bookworm root, /var/tmp/fresh-bookworm-base when
-# ../shared/tools/fresh-ci already made one, else /var/tmp/quenda-bookworm-base)
-# and every run works on a throw-away copy of it. Where no such root can be made,
-# the packages are installed on this machine and purged again afterwards.
+# debootstrap (a minimal root of the release, RELEASE being bookworm, trixie...:
+# /var/tmp/fresh-RELEASE-base when ../shared/tools/fresh-ci already made one,
+# else /var/tmp/quenda-RELEASE-base) and every run works on a throw-away copy
+# of it (tools/debian-root.sh). Where no such root can be made, the packages
+# are installed on this machine and purged again afterwards.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -139,82 +141,33 @@ man -w FormatTX >"$out/man.txt"
 man -w FormataTX quenda quenda.hpp test-quenda quenda-virtual-printer quenda-setup quenda-cups >>"$out/man.txt"
 EOF
 
+release=$(bash "$root/tools/debian-root.sh" codename)
 base=""
-for candidate in /var/tmp/fresh-bookworm-base /var/tmp/quenda-bookworm-base; do
-    [[ -x $candidate/usr/bin/apt-get ]] && { base=$candidate; break; }
+for candidate in "/var/tmp/fresh-$release-base" "/var/tmp/quenda-$release-base"; do
+    [[ -n $release && -x $candidate/usr/bin/apt-get ]] && { base=$candidate; break; }
 done
-if [[ -z $base ]] && command -v debootstrap >/dev/null; then
-    step "making a minimal bookworm root in /var/tmp/quenda-bookworm-base (once per machine)"
-    mirror=$(awk '/^URIs:/{print $2; exit}' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)
-    [[ -n $mirror ]] || mirror=$(awk '$1=="deb"{print $2; exit}' /etc/apt/sources.list 2>/dev/null || true)
-    made=/var/tmp/quenda-bookworm-base
-    rm -rf "$made.tmp"
-    if debootstrap --variant=minbase bookworm "$made.tmp" "$mirror" >"$work/debootstrap.log" 2>&1; then
-        rm -f "$made.tmp/etc/apt/sources.list"
-        if [[ -f /etc/apt/sources.list.d/debian.sources ]]; then
-            cp /etc/apt/sources.list.d/debian.sources "$made.tmp/etc/apt/sources.list.d/"
-        else
-            cp /etc/apt/sources.list "$made.tmp/etc/apt/sources.list"
-        fi
-        mv "$made.tmp" "$made"
-        base=$made
+if [[ -z $base && -n $release ]] && command -v debootstrap >/dev/null; then
+    step "making a minimal $release root in /var/tmp/quenda-$release-base (once per machine)"
+    if bash "$root/tools/debian-root.sh" make "$release" "/var/tmp/quenda-$release-base" >"$work/debootstrap.log" 2>&1; then
+        base=/var/tmp/quenda-$release-base
     else
-        # Never remove through a mount a failed debootstrap may have left.
-        grep -q " $made.tmp/" /proc/mounts || rm -rf "$made.tmp"
-        step "debootstrap failed (log: $work/debootstrap.log)"
+        step "no clean root: $(tail -1 "$work/debootstrap.log")"
     fi
 fi
 
 installed=$work/installed
 if [[ -n $base ]]; then
-    step "installing the packages on a clean bookworm root (a copy of $base)"
-    # A private mount namespace: an overlay of the base (a copy where overlays
-    # cannot be made), its own /dev with a pseudo-terminal instance and an empty
-    # /dev/ttyS0 that must stay empty, the packages and the output bound in.
-    # Everything of the root lives on a tmpfs of the namespace: it goes with it,
-    # and nothing is ever removed file by file through its mounts.
-    scratch=$(mktemp -d /tmp/quenda-root.XXXXXX)
-    root_status=0
-    unshare --mount --propagation private /bin/bash -euo pipefail -c '
-        base=$1 work=$2 installed=$3 example=$4 script=$5 scratch=$6 python_example=$7
-        pascal_example=$8 java_example=$9
-        mount -t tmpfs tmpfs "$scratch"
-        mkdir -p "$scratch/upper" "$scratch/work" "$scratch/root"
-        R=$scratch/root
-        if ! mount -t overlay overlay -o "lowerdir=$base,upperdir=$scratch/upper,workdir=$scratch/work" "$R" 2>/dev/null; then
-            cp -a "$base/." "$R/"
-        fi
-        mount -t proc proc "$R/proc"
-        mount -t tmpfs -o mode=755,nosuid dev "$R/dev"
-        D=$R/dev
-        mknod -m 666 $D/null c 1 3; mknod -m 666 $D/zero c 1 5; mknod -m 666 $D/full c 1 7
-        mknod -m 666 $D/random c 1 8; mknod -m 666 $D/urandom c 1 9; mknod -m 666 $D/tty c 5 0
-        ln -s /proc/self/fd $D/fd; ln -s /proc/self/fd/0 $D/stdin
-        ln -s /proc/self/fd/1 $D/stdout; ln -s /proc/self/fd/2 $D/stderr
-        mkdir $D/pts $D/shm
-        mount -t devpts -o newinstance,ptmxmode=0666,mode=620,gid=5 devpts $D/pts
-        ln -s pts/ptmx $D/ptmx
-        : > $D/ttyS0
-        mount -t tmpfs -o mode=1777 tmp "$R/tmp"
-        cp /etc/resolv.conf "$R/etc/resolv.conf" 2>/dev/null || true
-        mkdir -p "$R/ci/debs" "$R/ci/out"
-        cp "$work"/*.deb "$R/ci/debs/"
-        cp "$example" "$R/ci/receipt.c"
-        cp "$python_example" "$R/ci/receipt.py"
-        cp "$pascal_example" "$R/ci/receipt.pas"
-        cp "$java_example" "$R/ci/receipt-java.jar"
-        mount --bind "$installed" "$R/ci/out"
-        set +e
-        chroot "$R" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
-            DEBIAN_FRONTEND=noninteractive /bin/bash -c "$script" _ /ci/debs /ci/out /ci/receipt.c /ci/receipt.py \
-            /ci/receipt.pas /ci/receipt-java.jar </dev/null
-        rc=$?
-        if [ -s $D/ttyS0 ]; then echo "something wrote to the root'"'"'s /dev/ttyS0" >&2; rc=3; fi
-        exit $rc
-    ' _ "$base" "$work" "$installed" "$root/examples/receipt.c" "$on_installed" "$scratch" \
-        "$root/examples/receipt.py" "$root/examples/receipt.pas" "$built/java/receipt-java.jar" || root_status=$?
-    rmdir "$scratch"
-    ((root_status == 0)) || fail "on the clean root: $(cat "$installed/errors.txt" 2>/dev/null)"
+    step "installing the packages on a clean $release root (a copy of $base)"
+    # The packages and the receipts, nothing else of the tree or its build.
+    stage=$work/stage
+    rm -rf "$stage"
+    mkdir -p "$stage"
+    cp "${debs[@]}" "$root/examples/receipt.c" "$root/examples/receipt.py" "$root/examples/receipt.pas" "$stage/"
+    cp "$built/java/receipt-java.jar" "$stage/"
+    bash "$root/tools/debian-root.sh" run "$base" --overlay --bind "$stage" --bind "$installed" -- \
+        /bin/bash -c "$on_installed" _ "$stage" "$installed" "$stage/receipt.c" "$stage/receipt.py" \
+        "$stage/receipt.pas" "$stage/receipt-java.jar" ||
+        fail "on the clean root: $(cat "$installed/errors.txt" 2>/dev/null)"
 else
     for package in "${packages[@]}"; do
         ! dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null | grep -q '^ii' ||

@@ -4,7 +4,10 @@
 # the 32-bit (i386) build, the arm64 and armhf builds with their tests under
 # qemu-user, and the kernel tests: the normal and the i386 library in QEMU
 # guests on the kernel's own serial and parallel drivers (ctest label kernel,
-# registered in the normal build). Runs unattended (no standard input needed).
+# registered in the normal build); then, as root, the Debian packages, and the
+# normal configuration once more in a root of the other Debian release that
+# this tree builds on (Debian 12 or 13). Runs unattended (no standard input
+# needed).
 # Installing takes root: as another user it goes through sudo when there is
 # one, and otherwise stops after listing what is missing. It adds the i386,
 # arm64 and armhf architectures to the machine's package system.
@@ -17,33 +20,53 @@
 set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-jobs=$(nproc)
+# The other release's configuration runs this script in its root with
+# --normal-only NAME --jobs N: the normal configuration alone, in
+# build-ci/NAME, with N jobs.
+only_normal='' jobs=$(nproc)
+while (($#)); do
+    case $1 in
+        --normal-only) only_normal=$2; shift 2 ;;
+        --jobs) jobs=$2; shift 2 ;;
+        *) echo "usage: bash tools/run-all-tests.sh" >&2; exit 2 ;;
+    esac
+done
 # Configurations build and test side by side where there are cores for it:
 # one lane per four cores (a single lane below eight), the cores shared out
 # among the lanes. A configuration in a lane keeps its output in its log,
 # printed whole when it ends.
 lanes=$((jobs >= 8 ? jobs / 4 : 1))
 lane_jobs=$(((jobs + lanes - 1) / lanes))
+# The Debian releases this tree builds on. CI runs every configuration on the
+# machine's own and the normal one in a root of another: the newest of the
+# others.
+releases=(bookworm trixie)
 export DEBIAN_FRONTEND=noninteractive
+# shellcheck source=tools/debian-packages.sh
+. "$root/tools/debian-packages.sh"
 # Only the sanitizer build reads these.
 export LSAN_OPTIONS="suppressions=$root/tools/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 
+# Each package as tools/debian-packages.sh names it: "NEW|OLD" for a package
+# a release renamed, {gcc} for the major version of its default g++.
 # The build tools, the library and its tests; the virtual printer (cairo,
 # zint, the barcode readers, its fonts; cpp-httplib for its live view, which
 # is tested in headless Chromium through selenium); the Python package's tests
 # (pytest, and a venv that pip installs the package into with Debian's
-# setuptools and wheel); the reference (doxygen) and the Debian packages,
-# their lint and the clean root they are installed on. The i386 -dev package
-# of libieee1284 conflicts with the amd64 one that provides the header, so
-# only its runtime is installed.
+# setuptools and wheel); the reference (doxygen; a test renders its man pages
+# with groff) and the Debian packages, their lint and the clean root they are
+# installed on, which debootstrap makes, as it makes the other release's root.
+# The i386 -dev package of libieee1284 conflicts with the amd64 one that
+# provides the header, so only its runtime is installed.
 native_packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev libieee1284-3-dev
                  libcairo2-dev libpng-dev libzint-dev zbar-tools zxing-cpp-tools fonts-dejavu-core
                  fonts-dejavu-extra libcpp-httplib-dev chromium chromium-driver python3-selenium
                  python3-pytest python3-setuptools python3-wheel python3-venv
-                 doxygen man-db dpkg-dev debhelper dh-python python3 lintian debootstrap fpc default-jdk-headless libjna-java)
+                 doxygen groff-base man-db dpkg-dev debhelper dh-python python3 lintian debootstrap
+                 fpc default-jdk-headless libjna-java)
 native_packages+=(cups cups-client cups-bsd cups-ipp-utils libcups2-dev)  # the CUPS driver and its tests
-i386_packages=(g++-multilib libgtest-dev:i386 libgmock-dev:i386 libieee1284-3:i386)
+i386_packages=(g++-multilib libgtest-dev:i386 libgmock-dev:i386 "libieee1284-3t64:i386|libieee1284-3:i386")
 # The kernel tests' emulator, and the udevd the amd64 guest runs; the guests'
 # kernel and busybox are fetched by the tests themselves with apt-get download.
 kernel_packages=(qemu-system-x86 udev)
@@ -52,24 +75,19 @@ kernel_packages=(qemu-system-x86 udev)
 # libraries, their binutils read the shared object, qemu-user runs the tests.
 arm_packages=(clang qemu-user binutils-aarch64-linux-gnu binutils-arm-linux-gnueabihf)
 for arch in arm64 armhf; do
-    arm_packages+=("libc6-dev:$arch" "libstdc++-12-dev:$arch" "libgtest-dev:$arch" "libgmock-dev:$arch"
-                   "libieee1284-3:$arch")
+    arm_packages+=("libc6-dev:$arch" "libstdc++-{gcc}-dev:$arch" "libgtest-dev:$arch" "libgmock-dev:$arch"
+                   "libieee1284-3t64:$arch|libieee1284-3:$arch")
 done
 # What the configurations run, for a machine without dpkg.
 commands=(cmake make c++ pkg-config)
-
-installed() {
-    local package=$1 name=${1%%:*} arch
-    if [[ $package == *:* ]]; then arch=${package#*:}; else arch=$(dpkg --print-architecture); fi
-    dpkg-query -W -f='${db:Status-Abbrev} ${Architecture}\n' "$name" 2>/dev/null |
-        awk -v want="$arch" '$1 == "ii" && ($2 == want || $2 == "all") { found = 1 } END { exit !found }'
-}
 
 stop() {
     echo "run-all-tests: $*" >&2
     exit 1
 }
 
+# Installs what is missing of the packages named (nothing but the commands
+# are checked on a machine without dpkg).
 install_missing() {
     if ! command -v dpkg-query >/dev/null; then
         local missing=() command
@@ -78,33 +96,7 @@ install_missing() {
         echo "not a Debian system: the build dependencies are not checked, only the commands"
         return
     fi
-    local missing=() package
-    for package in "${native_packages[@]}" "${i386_packages[@]}" "${kernel_packages[@]}" "${arm_packages[@]}"; do
-        installed "$package" || missing+=("$package")
-    done
-    ((${#missing[@]} == 0)) && { echo "all build dependencies are installed"; return; }
-    local as_root=()
-    if [[ $(id -u) -ne 0 ]]; then
-        command -v sudo >/dev/null ||
-            stop "missing: ${missing[*]}; neither root nor sudo is at hand to install them, so nothing was built"
-        as_root=(sudo)
-    fi
-    echo "installing: ${missing[*]}"
-    local arch
-    for arch in $(printf '%s\n' "${missing[@]}" | sed -n 's/.*:\(.*\)/\1/p' | sort -u); do
-        "${as_root[@]}" dpkg --print-foreign-architectures | grep -qx "$arch" ||
-            "${as_root[@]}" dpkg --add-architecture "$arch" || stop "cannot add the $arch architecture"
-    done
-    # A freshly booted machine may still be running its own package updates:
-    # wait for the package database instead of failing on its lock, and try
-    # the index update again when it fails (a lock held, a mirror not answering).
-    local apt=("${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600) try
-    for try in 1 2 3; do
-        "${apt[@]}" update </dev/null && break
-        ((try == 3)) && stop "apt-get update failed three times"
-        sleep 30
-    done
-    "${apt[@]}" install -y --no-install-recommends "${missing[@]}" </dev/null || stop "apt-get install failed"
+    debian_install_missing "$@" || stop "nothing was built"
 }
 
 passed=()
@@ -186,7 +178,11 @@ record() {
         not_run+=("$1 $count")
         not_run_total=$((not_run_total + count))
     fi
-    if (($2 == 0)); then passed+=("$1"); else failed+=("$1"); fi
+    case $2 in
+        0) passed+=("$1") ;;
+        77) skipped+=("$1") ;;
+        *) failed+=("$1") ;;
+    esac
 }
 
 # Waits for one configuration in a lane to end, prints its log, records it.
@@ -199,18 +195,65 @@ finish_one() {
     unset "lane_of[$pid]"
 }
 
-# Like run_configuration, in a lane of its own when there are several.
-start_configuration() {
+# Runs COMMAND... for the configuration NAME, in a lane of its own when there
+# are several, and records how it ended (status 77: not run).
+start_lane() {
+    local name=$1
+    shift
     if ((lanes == 1)); then
-        run_configuration "$@"
-        record "$1" $?
+        "$@"
+        record "$name" $?
         return
     fi
     while ((${#lane_of[@]} >= lanes)); do finish_one; done
     mkdir -p "$root/build-ci"
-    echo "---- $1 started"
-    run_configuration "$@" >"$root/build-ci/$1.log" 2>&1 </dev/null &
-    lane_of[$!]=$1
+    echo "---- $name started"
+    "$@" >"$root/build-ci/$name.log" 2>&1 </dev/null &
+    lane_of[$!]=$name
+}
+
+start_configuration() { start_lane "$1" run_configuration "$@"; }
+
+# The normal configuration on another Debian release, in a root of it that
+# debootstrap makes once (/var/tmp/quenda-RELEASE-ci) and that keeps what is
+# installed in it from run to run; the tree is bound into it, the build goes
+# to build-ci/RELEASE. Where no root can be made it is not run, and under
+# CI=true that fails the run, saying why.
+run_other_release() {
+    local release=$1 dir=/var/tmp/quenda-$1-ci started=$SECONDS why status
+    echo
+    echo "==== $release root: the normal configuration on Debian $release"
+    if [[ $(id -u) -ne 0 ]]; then
+        why="making and entering a Debian root needs root"
+    elif why=$(bash "$root/tools/debian-root.sh" make "$release" "$dir" 2>&1); then
+        [[ -n $why ]] && echo "$why"
+        why=
+    else
+        why=${why##*$'\n'}
+    fi
+    if [[ -n $why ]]; then
+        if [[ ${CI:-} == true ]]; then
+            echo "==== $release root: FAILED, none can be made: $why (under CI=true a configuration that cannot run fails)"
+            return 1
+        fi
+        echo "==== $release root: not run, none can be made: $why"
+        return 77
+    fi
+    bash "$root/tools/debian-root.sh" run "$dir" --bind "$root" --env "CI=${CI:-}" -- \
+        bash "$root/tools/run-all-tests.sh" --normal-only "$release" --jobs "$lane_jobs"
+    status=$?
+    echo "==== $release root: $( ((status == 0)) && echo passed in || echo FAILED after) $((SECONDS - started)) s," \
+        "making the root and installing in it included"
+    return "$status"
+}
+
+# The newest release of the list that is not this machine's.
+other_release() {
+    local here index
+    here=$(bash "$root/tools/debian-root.sh" codename 2>/dev/null)
+    for ((index = ${#releases[@]} - 1; index >= 0; index--)); do
+        [[ ${releases[index]} != "$here" ]] && { echo "${releases[index]}"; return; }
+    done
 }
 
 # The Debian packages, built from the tree, linted, and installed on a clean
@@ -234,7 +277,12 @@ run_packages() {
 }
 
 skipped=()
-install_missing
+if [[ -n $only_normal ]]; then
+    install_missing "${native_packages[@]}"
+    run_configuration "$only_normal" "-LE kernel" -DQUENDA_BUILD_DOCS=ON
+    exit
+fi
+install_missing "${native_packages[@]}" "${i386_packages[@]}" "${kernel_packages[@]}" "${arm_packages[@]}"
 start_configuration normal "-LE kernel" -DQUENDA_KERNEL_TESTS=ON -DQUENDA_KERNEL_I386_BUILD="$root/build-ci/i386" \
     -DQUENDA_BUILD_DOCS=ON
 # The reference is written once, by the normal configuration.
@@ -260,6 +308,9 @@ else
     echo "==== not run: $arm_not_run"
     [[ ${CI:-} == true ]] && failed+=("arm64 armhf (not run: $arm_unavailable)")
 fi
+
+other=$(other_release)
+start_lane "$other" run_other_release "$other"
 
 while ((${#lane_of[@]})); do finish_one; done
 

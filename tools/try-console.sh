@@ -1,10 +1,10 @@
 #!/bin/sh
-# Installs what is missing (Debian 12), builds libquenda, the console and the
-# virtual printer, and starts the console test-quenda with the virtual printer
-# on /dev/ttyS0, with its live view in a browser. Type 1 and /dev/ttyS0 at
-# the console to open the port; open the URL it prints to watch the pages
-# appear as they are cut and to change the printer's state with a click (no
-# browser needed: the pictures are in the receipts folder as well).
+# Installs what is missing (Debian 12 or 13), builds libquenda, the console
+# and the virtual printer, and starts the console test-quenda with the virtual
+# printer on /dev/ttyS0, with its live view in a browser. Type 1 and
+# /dev/ttyS0 at the console to open the port; open the URL it prints to watch
+# the pages appear as they are cut and to change the printer's state with a
+# click (no browser needed: the pictures are in the receipts folder as well).
 #
 #   tools/try-console.sh [state options...]     e.g. --drawer=open --document=after:3
 #
@@ -19,27 +19,11 @@ build_dir=${QUENDA_BUILD_DIR:-$source_dir/build-console}
 receipts=${QUENDA_RECEIPTS:-$PWD/receipts}
 web=${QUENDA_WEB:-127.0.0.1:8631}
 
+# Named as tools/debian-packages.sh reads them: the release's own names.
 packages="build-essential cmake pkg-config libieee1284-3-dev libcairo2-dev libpng-dev libzint-dev fonts-dejavu-core libcpp-httplib-dev"
-missing=""
-for package in $packages; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-        missing="$missing $package"
-    fi
-done
-if [ -n "$missing" ]; then
-    if [ "$(id -u)" -eq 0 ]; then
-        as_root=""
-    elif command -v sudo >/dev/null 2>&1; then
-        as_root="sudo"
-    else
-        echo "try-console: these packages are missing and neither root nor sudo is at hand:$missing" >&2
-        exit 1
-    fi
-    echo "try-console: installing$missing"
-    $as_root apt-get update
-    # shellcheck disable=SC2086 # one word per package
-    $as_root apt-get install -y --no-install-recommends $missing
-fi
+. "$source_dir/tools/debian-packages.sh"
+# shellcheck disable=SC2086 # one word per package
+debian_install_missing $packages || { echo "try-console: nothing was built" >&2; exit 1; }
 
 cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENDA_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build_dir" -j"$(nproc)" --target test-quenda quenda-virtual-printer quenda_ieee1284_standin

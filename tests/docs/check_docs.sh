@@ -2,7 +2,8 @@
 # Checks that the manuals keep up with what they describe.
 #
 #   check_docs.sh reference MAN3DIR LIST        every name in LIST has a page in MAN3DIR that
-#                                               resolves to a real page with a NAME section
+#                                               resolves to a real page with a NAME section;
+#                                               groff renders every page without a warning
 #   check_docs.sh symbols SYMBOLS LIST          the Debian symbols file lists exactly LIST
 #   check_docs.sh tool-manual PAGE VPRINTER     the virtual printer's page names every
 #                                               subcommand, run option and setting it has
@@ -45,7 +46,17 @@ reference)
         fi
     done < <(names "$list")
     [[ -f $dir/quenda.3 ]] || { echo "no overview page quenda.3"; status=1; }
-    [[ $status -eq 0 ]] && echo "every one of the $(names "$list" | wc -l) exported names has its man page"
+    # Every page renders on a terminal without a warning, as man and lintian render it.
+    command -v groff >/dev/null || { echo "groff is not installed (Debian package groff-base)"; exit 1; }
+    pages=0
+    for page in "$dir"/*.3; do
+        grep -q '^\.so ' "$page" && continue
+        warnings=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z "$page" 2>&1)
+        [[ -z $warnings ]] || { echo "$(basename "$page"): ${warnings%%$'\n'*}"; status=1; }
+        pages=$((pages + 1))
+    done
+    [[ $status -eq 0 ]] && echo "every one of the $(names "$list" | wc -l) exported names has its man page;" \
+        "all $pages pages render without a warning"
     exit $status
     ;;
 symbols)

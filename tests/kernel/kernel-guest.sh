@@ -88,22 +88,27 @@ candidates() {
         awk '/^[^ ]/ { package = substr($1, 1, length($1) - 1) } $1 == "Candidate:" { print package, $2 }'
 }
 
-# Downloads a package into the cache unless that version is there.
+# Downloads a package into the cache unless that version is there. The two
+# guests may boot at once and share a kernel package: one fetches at a time.
 fetch_package() {
-    local package=$1 version=$2 cache=$3 name=${1%%:*} arch file
+    local package=$1 version=$2 cache=$3 name=${1%%:*} arch file lock
     arch=${package#*:}
     [[ $package == *:* ]] || arch=$(dpkg --print-architecture)
     [[ -n $version && $version != "(none)" ]] || { echo "apt knows no candidate for $package" >&2; return 1; }
+    exec {lock}>"$cache/.lock"
+    flock "$lock"
     for file in "$cache/${name}_"*"_$arch.deb"; do
         [[ -f $file ]] || continue
         if [[ $(dpkg-deb -f "$file" Version) == "$version" ]]; then
             echo "$file"
+            exec {lock}>&-
             return 0
         fi
         rm -f "$file"
     done
-    (cd "$cache" && apt-get download "$package" >/dev/null 2>"$cache/download.log") ||
-        { echo "apt-get download $package failed: $(tail -1 "$cache/download.log")" >&2; return 1; }
+    (cd "$cache" && apt-get download "$package" >/dev/null 2>"$cache/download-$name.log") ||
+        { echo "apt-get download $package failed: $(tail -1 "$cache/download-$name.log")" >&2; exec {lock}>&-; return 1; }
+    exec {lock}>&-
     for file in "$cache/${name}_"*"_$arch.deb"; do
         [[ -f $file ]] && { echo "$file"; return 0; }
     done
@@ -151,7 +156,16 @@ prepare_guest() {
     mkdir -p "$packages"
     case $arch in
         amd64) kernel_meta=linux-image-amd64 busybox_package=busybox-static qemu=qemu-system-x86_64 ;;
-        i386) kernel_meta=linux-image-686:i386 busybox_package=busybox-static:i386 qemu=qemu-system-i386 ;;
+        i386)
+            busybox_package="busybox-static:i386"
+            # A release without an i386 kernel (Debian 13 builds none) runs the
+            # i386 programs on its amd64 kernel's 32-bit layer.
+            if [[ -n $(kernel_package linux-image-686:i386) ]]; then
+                kernel_meta=linux-image-686:i386 qemu=qemu-system-i386
+            else
+                kernel_meta=linux-image-amd64 qemu=qemu-system-x86_64
+            fi
+            ;;
     esac
     command -v "$qemu" >/dev/null || cannot_run "$qemu is not installed (Debian package qemu-system-x86)"
     "$qemu" -accel help 2>/dev/null | grep -qx tcg || cannot_run "$qemu offers no software emulation (tcg)"
@@ -170,24 +184,36 @@ prepare_guest() {
     local extract=$work/extract root=$work/root
     rm -rf "$extract" "$root"
     mkdir -p "$extract" "$root"/{bin,modules,quenda/bin,quenda/lib}
+    # The modules are in /lib (Debian 12) or /usr/lib, as .ko or .ko.xz (Debian 13);
+    # busybox in /bin or /usr/bin.
     local module usb_paths=()
-    for module in $usb_modules; do usb_paths+=("./lib/modules/$abi/kernel/drivers/$module"); done
-    dpkg-deb --fsys-tarfile "$deb_kernel" | tar -x -C "$extract" "./boot/vmlinuz-$abi" \
-        "./lib/modules/$abi/kernel/drivers/parport/parport.ko" \
-        "./lib/modules/$abi/kernel/drivers/parport/parport_pc.ko" \
-        "./lib/modules/$abi/kernel/drivers/char/ppdev.ko" "${usb_paths[@]}" || return 1
-    dpkg-deb --fsys-tarfile "$deb_busybox" | tar -x -C "$extract" ./bin/busybox || return 1
+    for module in $usb_modules; do usb_paths+=("*/modules/$abi/kernel/drivers/$module*"); done
+    dpkg-deb --fsys-tarfile "$deb_kernel" | tar -x -C "$extract" --wildcards "./boot/vmlinuz-$abi" \
+        "*/modules/$abi/kernel/drivers/parport/parport.ko*" \
+        "*/modules/$abi/kernel/drivers/parport/parport_pc.ko*" \
+        "*/modules/$abi/kernel/drivers/char/ppdev.ko*" "${usb_paths[@]}" || return 1
+    dpkg-deb --fsys-tarfile "$deb_busybox" | tar -x -C "$extract" --wildcards "*bin/busybox" || return 1
+    local busybox
+    busybox=$(find "$extract" -path '*bin/busybox' -type f | head -1)
     kernel_image=$extract/boot/vmlinuz-$abi
-    find "$extract/lib/modules" -name '*.ko' -exec cp {} "$root/modules/" \;
+    find "$extract" -name '*.ko' -exec cp {} "$root/modules/" \;
+    find "$extract" -name '*.ko.xz' -exec cp {} "$root/modules/" \;
+    # busybox's insmod takes no compressed module: the guest's own busybox
+    # unpacks them here.
+    local packed
+    for packed in "$root/modules"/*.ko.xz; do
+        [[ -f $packed ]] || continue
+        "$busybox" unxz "$packed" || return 1
+    done
     module_order "$root/modules" >"$root/modules/order"
-    cp "$extract/bin/busybox" "$root/bin/"
+    cp "$busybox" "$root/bin/busybox"
     install -m 755 "$here/guest-init.sh" "$root/init"
     cp "$guest_build/tests/kernel/guest_scenarios" "$guest_build/examples/receipt" "$root/quenda/bin/" || return 1
     copy_libraries "$root" "$root/quenda/bin/guest_scenarios" "$root/quenda/bin/receipt"
     [[ -f $root/quenda/lib/libquenda.so.1 && -f $root/quenda/lib/libieee1284.so.3 ]] || return 1
     add_udev "$root" || return 1
     # The static busybox of the guest packs its own initramfs.
-    (cd "$root" && find . | "$extract/bin/busybox" cpio -o -H newc 2>/dev/null) >"$work/initramfs.cpio"
+    (cd "$root" && find . | "$busybox" cpio -o -H newc 2>/dev/null) >"$work/initramfs.cpio"
 }
 
 # This machine's udevd and udevadm (one program), the rules that name serial

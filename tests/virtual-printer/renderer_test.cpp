@@ -329,6 +329,51 @@ TEST(Pdf417Picture, IsDrawnWithTheModulesSentOrSaysWhy) {
     }
 }
 
+// The error correction level as ZXingReader reports it. zxing-cpp 1.x (Debian 12) prints the
+// level itself; 2.x (Debian 13) prints the share of the symbol's codewords that correct errors
+// (level L adds 2^(L+1) of them), which grows with the level: each level still reads differently.
+struct Pdf417Level {
+    int level;
+    const char* level_1x;
+    const char* share_2x;
+};
+
+const Pdf417Level kPdf417Levels[] = {
+    {0, "0", "14%"},
+    {1, "1", "25%"},
+    {2, "2", "40%"},
+    {3, "3", "59%"},
+};
+
+// The major version of the ZXingReader on PATH: 2.x answers -version, 1.x takes it for a file.
+int zxing_reader_major() {
+    const std::string out = quenda_test::run({"ZXingReader", "-version"}).out;
+    const std::string prefix = "ZXingReader ";
+    return out.rfind(prefix, 0) == 0 ? std::atoi(out.c_str() + prefix.size()) : 1;
+}
+
+TEST(Pdf417Picture, DecodesWithZXingAtEachErrorCorrectionLevel) {
+    if (!quenda_test::on_path("ZXingReader"))
+        GTEST_SKIP() << "ZXingReader is not installed (Debian package zxing-cpp-tools)";
+    const int major = zxing_reader_major();
+    for (const Pdf417Level& c : kPdf417Levels) {
+        const quenda_test::ScratchDirectory scratch;
+        const fs::path dir = scratch.path();
+        print_into(dir, std::string("\x1D\x6B\x80") + char(c.level) +
+                            std::string("\x03\x02\x00\x0E\x00"
+                                        "Hello, PDF417!",
+                                        20));
+        const fs::path png = dir / "page-001.png";
+        ASSERT_EQ(read_png(png).width, kPictureWidthDots);
+        const std::string out = quenda_test::run({"ZXingReader", "-format", "PDF417", png}).out;
+        EXPECT_NE(out.find("Text:       \"Hello, PDF417!\""), std::string::npos) << out;
+        const std::string level = std::string("EC Level:   ") + (major >= 2 ? c.share_2x : c.level_1x) + "\n";
+        EXPECT_NE(out.find(level), std::string::npos)
+            << "level " << c.level << ", ZXingReader " << major << ".x:\n"
+            << out;
+    }
+}
+
 // The text printed with the bars shows which check characters were added;
 // for symbologies the decoders above do not read.
 TEST(BarcodeSymbol, HumanReadableTextShowsTheAddedCheckDigits) {
