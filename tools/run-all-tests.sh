@@ -30,7 +30,7 @@ export LSAN_OPTIONS="suppressions=$root/tools/lsan-suppressions.txt${LSAN_OPTION
 export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 
 # The build tools, the library and its tests; the virtual printer (cairo,
-# zint, the barcode readers, its fonts; cpp-httplib for its live view, which
+# zint, the barcode readers, its fonts; libevent for its live view, which
 # is tested in headless Chromium through selenium); the Python package's tests
 # (pytest, and a venv that pip installs the package into with Debian's
 # setuptools and wheel); the reference (doxygen) and the Debian packages,
@@ -39,7 +39,7 @@ export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 # only its runtime is installed.
 native_packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev libieee1284-3-dev
                  libcairo2-dev libpng-dev libzint-dev zbar-tools zxing-cpp-tools fonts-dejavu-core
-                 fonts-dejavu-extra libcpp-httplib-dev chromium chromium-driver python3-selenium
+                 fonts-dejavu-extra libevent-dev libcpp-httplib-dev chromium chromium-driver python3-selenium
                  python3-pytest python3-setuptools python3-wheel python3-venv
                  doxygen man-db dpkg-dev debhelper dh-python python3 lintian debootstrap fpc default-jdk-headless libjna-java)
 i386_packages=(g++-multilib libgtest-dev:i386 libgmock-dev:i386 libieee1284-3:i386)

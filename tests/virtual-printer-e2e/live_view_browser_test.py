@@ -121,7 +121,7 @@ def run(virtual_printer, receipt, artefacts, scratch):
     stderr_lines = []
     for line in printer.stderr:
         stderr_lines.append(line)
-        found = re.search(r"live view is at (http://\S+)", line)
+        found = re.search(r"live view is at (http://\S+/\?token=[0-9a-f]{32})$", line)
         if found:
             url = found.group(1)
             break
@@ -130,7 +130,7 @@ def run(virtual_printer, receipt, artefacts, scratch):
         said = "".join(stderr_lines)
         if "cannot put the printer on /dev/ttyS0" in said:
             skip("no private mount namespace for /dev/ttyS0: " + said.strip())
-        fail("the printer printed no URL: " + said)
+        fail("the printer printed no URL with its secret: " + said)
     # Keep reading what it says, so it never blocks on a full pipe.
     threading.Thread(target=lambda: stderr_lines.extend(printer.stderr), daemon=True).start()
 
@@ -158,6 +158,14 @@ def run(virtual_printer, receipt, artefacts, scratch):
         wait = WebDriverWait(driver, 30)
         driver.get(url)
         wait.until(lambda d: d.find_element(By.ID, "connection").text == "live")
+        secret = url[url.index("=") + 1:]
+        url = url[:url.index("?")]  # the browser holds the secret in its cookie now
+        cookies = {c["name"]: c for c in driver.get_cookies()}
+        if cookies.get("quenda_live", {}).get("value") != secret or not cookies["quenda_live"].get("httpOnly") \
+                or cookies["quenda_live"].get("sameSite") != "Strict":
+            fail(f"the browser holds no private cookie of the secret: {cookies}")
+        if driver.current_url != url:
+            fail(f"the address bar still shows {driver.current_url}")
 
         def page_shown(number):
             """The picture of page `number` (from 0) is on screen, fully loaded."""
@@ -178,7 +186,8 @@ def run(virtual_printer, receipt, artefacts, scratch):
         if driver.find_element(By.ID, "drawer-open").get_attribute("aria-pressed") != "false":
             fail("the drawer shows open before anyone opened it")
 
-        # Refused: another origin, another host name (DNS rebinding), no token.
+        # Refused: another origin, another host name (DNS rebinding), no
+        # token, each with the secret; and all else right without it.
         token = driver.find_element(By.CSS_SELECTOR, 'meta[name="quenda-token"]').get_attribute("content")
         api = url + "api/set"
         own = url.rstrip("/")
@@ -189,7 +198,11 @@ def run(virtual_printer, receipt, artefacts, scratch):
             ({"Origin": own}, "no token"),
             ({"Origin": own, "X-Quenda-Token": "0" * 32}, "a wrong token"),
             ({"X-Quenda-Token": token}, "no origin"),
+            ({"Origin": own, "X-Quenda-Token": token, "Cookie": None}, "no secret"),
         ):
+            headers = {"Cookie": "quenda_live=" + secret, **headers}
+            if headers["Cookie"] is None:
+                del headers["Cookie"]
             status = post(api, "drawer=open", headers)
             if status != 403:
                 fail(f"a change with {why} was answered {status}, not 403")

@@ -108,15 +108,74 @@ protected:
         front_ = std::make_unique<WebFront>(options);
         std::string error;
         ASSERT_TRUE(front_->start(&error)) << error;
-        const std::string url = front_->url();  // http://127.0.0.1:PORT/
-        port_ = std::stoi(url.substr(url.rfind(':') + 1));
+        const std::string url = front_->url();  // http://127.0.0.1:PORT/?token=SECRET
+        const std::string before_port = "http://127.0.0.1:";
+        ASSERT_EQ(url.rfind(before_port, 0), 0u) << url;
+        port_ = std::stoi(url.substr(before_port.size()));
+        const std::string before_secret = "/?token=";
+        secret_ = url.substr(url.find(before_secret) + before_secret.size());
+        ASSERT_EQ(secret_.size(), 32u) << url;
     }
-    httplib::Client client() { return httplib::Client("127.0.0.1", port_); }
+    // A client that holds the cookie the URL's first answer sets.
+    httplib::Client client() {
+        httplib::Client c("127.0.0.1", port_);
+        c.set_default_headers({{"Cookie", "quenda_live=" + secret_}});
+        return c;
+    }
 
     ScratchDirectory dir_;
     std::unique_ptr<WebFront> front_;
     int port_ = 0;
+    std::string secret_;
 };
+
+// Another user of the machine reaches 127.0.0.1 too: without the secret of
+// the URL the printer printed, nothing is served and nothing changes.
+TEST_F(WebFrontTest, NothingWithoutTheSecretOfTheUrl) {
+    std::ofstream(dir_ / "page-001.png") << "a receipt";
+    front_->page_complete({false, 1, {dir_ / "page-001.png"}, std::chrono::system_clock::now()});
+    const std::string own = "http://127.0.0.1:" + std::to_string(port_);
+    const std::string wrong = std::string(secret_.size(), '0');
+    const httplib::Headers without[] = {
+        {},
+        {{"Cookie", "quenda_live=" + wrong}},
+        {{"Cookie", "quenda_live=" + secret_.substr(1)}},
+        {{"Cookie", "other=" + secret_}},
+        {{"Cookie", "xquenda_live=" + secret_}},
+    };
+    httplib::Client stranger("127.0.0.1", port_);
+    stranger.set_read_timeout(1, 0);  // an event stream let through ends in an error, not a hang
+    for (const httplib::Headers& headers : without) {
+        const std::string paths[] = {"/",        "/live.js",          "/live.css",
+                                     "/events",  "/out/page-001.png", "/nothing",
+                                     "/?token=", "/?token=" + wrong,  "/events?token=" + secret_ + "0"};
+        for (const std::string& path : paths) {
+            auto answer = stranger.Get(path.c_str(), headers);
+            ASSERT_TRUE(answer) << path;
+            EXPECT_EQ(answer->status, 403) << path;
+            EXPECT_NE(answer->body.find("?token="), std::string::npos) << answer->body;
+            EXPECT_EQ(answer->body.find("a receipt"), std::string::npos);
+        }
+        httplib::Headers change = headers;
+        change.emplace("Origin", own);
+        auto answer = stranger.Post("/api/set", change, "drawer=open", "text/plain");
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 403);
+    }
+
+    // The URL itself lets in, and hands the secret on as a cookie no script
+    // reads and no other site's request carries.
+    auto first = stranger.Get(("/?token=" + secret_).c_str());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->status, 200);
+    const std::string cookie = first->get_header_value("Set-Cookie");
+    EXPECT_EQ(cookie.rfind("quenda_live=" + secret_ + ";", 0), 0u) << cookie;
+    EXPECT_NE(cookie.find("HttpOnly"), std::string::npos) << cookie;
+    EXPECT_NE(cookie.find("SameSite=Strict"), std::string::npos) << cookie;
+    auto picture = client().Get("/out/page-001.png");
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->body, "a receipt");
+}
 
 TEST_F(WebFrontTest, ServesOnlyThePagesAnnouncedAndItsOwnFiles) {
     std::ofstream(dir_ / "page-001.png") << "first page";
@@ -187,8 +246,8 @@ TEST_F(WebFrontTest, ABrowserThatReadsNothingNeverHoldsUpThePrinter) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<uint16_t>(port_));
     ASSERT_EQ(0, connect(browser.get(), reinterpret_cast<sockaddr*>(&address), sizeof address));
-    const std::string request =
-        "GET /events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n\r\n";
+    const std::string request = "GET /events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+                                "\r\nCookie: quenda_live=" + secret_ + "\r\n\r\n";
     ASSERT_TRUE(quenda::vprinter::send_all(browser.get(), request));
     std::string received;
     // Reads what comes within 10 s until `done` holds; false at the end of the stream.

@@ -2,6 +2,9 @@
 // a click on a control posts one "key=value" to /api/set with this page's
 // token, and the printer's next state event shows what it took.
 'use strict';
+// The secret came in the address once and is now this browser's cookie:
+// keep it out of the history and of any link copied from the address bar.
+if (location.search) history.replaceState(null, '', '/');
 const token = document.querySelector('meta[name="quenda-token"]').content;
 const pagesBox = document.getElementById('sheets');
 const paper = document.getElementById('paper');
