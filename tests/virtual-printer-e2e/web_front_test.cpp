@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -121,6 +122,23 @@ protected:
         httplib::Client c("127.0.0.1", port_);
         c.set_default_headers({{"Cookie", "quenda_live=" + secret_}});
         return c;
+    }
+
+    // A connection of its own to the server, its receive buffer `buffer` bytes when given.
+    UniqueFd connect_raw(int buffer = 0) {
+        UniqueFd fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        if (buffer > 0) setsockopt(fd.get(), SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(port_));
+        EXPECT_EQ(0, connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address))
+            << std::strerror(errno);
+        return fd;
+    }
+    std::string events_request() const {
+        return "GET /events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+               "\r\nCookie: quenda_live=" + secret_ + "\r\n\r\n";
     }
 
     ScratchDirectory dir_;
@@ -238,17 +256,8 @@ TEST_F(WebFrontTest, TheTokenIsInThePageAndChangesNeedIt) {
 // would not get the rest.)
 TEST_F(WebFrontTest, ABrowserThatReadsNothingNeverHoldsUpThePrinter) {
     // A browser whose socket takes little, so the server's writes to it soon wait.
-    UniqueFd browser(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    const int small = 4096;
-    ASSERT_EQ(0, setsockopt(browser.get(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port_));
-    ASSERT_EQ(0, connect(browser.get(), reinterpret_cast<sockaddr*>(&address), sizeof address));
-    const std::string request = "GET /events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
-                                "\r\nCookie: quenda_live=" + secret_ + "\r\n\r\n";
-    ASSERT_TRUE(quenda::vprinter::send_all(browser.get(), request));
+    UniqueFd browser = connect_raw(4096);
+    ASSERT_TRUE(quenda::vprinter::send_all(browser.get(), events_request()));
     std::string received;
     // Reads what comes within 10 s until `done` holds; false at the end of the stream.
     auto read_until = [&](const std::function<bool()>& done) {
@@ -296,6 +305,39 @@ TEST_F(WebFrontTest, ABrowserThatReadsNothingNeverHoldsUpThePrinter) {
         << received.size() << " bytes";
     EXPECT_TRUE(line_seen);
     EXPECT_TRUE(state_seen);
+}
+
+// A day's tabs and a colleague's browser: 50 open event streams and 20
+// clients that send their request a line now and then, and the page is still
+// answered within a second. (A server that gave each a thread of a pool
+// would have none left.)
+TEST_F(WebFrontTest, ManyOpenStreamsAndSlowClientsKeepNoOneWaiting) {
+    std::vector<UniqueFd> streams;
+    for (int i = 0; i < 50; ++i) {
+        streams.push_back(connect_raw());
+        ASSERT_TRUE(quenda::vprinter::send_all(streams.back().get(), events_request()));
+    }
+    for (UniqueFd& stream : streams) {  // each one open: its answer has begun
+        char head[256];
+        pollfd p{stream.get(), POLLIN, 0};
+        ASSERT_EQ(poll(&p, 1, 10000), 1);
+        ASSERT_GT(recv(stream.get(), head, sizeof head, 0), 0);
+        EXPECT_EQ(std::string(head, 15), "HTTP/1.1 200 OK");
+    }
+    std::vector<UniqueFd> slow;
+    const std::string request_begun = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n";
+    for (int i = 0; i < 20; ++i) {
+        slow.push_back(connect_raw());
+        ASSERT_TRUE(quenda::vprinter::send_all(slow.back().get(), request_begun));
+    }
+    auto c = client();
+    c.set_connection_timeout(1, 0);
+    c.set_read_timeout(1, 0);
+    c.set_write_timeout(1, 0);
+    for (UniqueFd& client : slow) ASSERT_TRUE(quenda::vprinter::send_all(client.get(), "Accept: */*\r\n"));
+    auto page = c.Get("/");
+    ASSERT_TRUE(page) << httplib::to_string(page.error());
+    EXPECT_EQ(page->status, 200);
 }
 
 // A page opened after a long day gets the latest events the front keeps
