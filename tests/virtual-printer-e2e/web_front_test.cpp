@@ -340,27 +340,54 @@ TEST_F(WebFrontTest, ManyOpenStreamsAndSlowClientsKeepNoOneWaiting) {
     EXPECT_EQ(page->status, 200);
 }
 
-// A page opened after a long day gets the latest events the front keeps
-// (200000), from the oldest kept on, in order.
-TEST_F(WebFrontTest, APageOpenedLateGetsTheNewestEventsInOrder) {
-    constexpr std::size_t kKept = 200000;
-    constexpr std::size_t kPublished = kKept + 10;
-    for (std::size_t i = 0; i < kPublished; ++i) front_->transcript_written("x\n");
+// A page opened after a long day gets every page, and the newest lines of the
+// transcript the front keeps (8 MiB of their text, so that its memory stays
+// bounded), from the oldest kept on, in order, each naming its page.
+TEST_F(WebFrontTest, APageOpenedLateGetsEveryPageAndTheNewestLinesInOrder) {
+    constexpr std::size_t kLines = 60000;  // 12 MB of text
+    constexpr std::size_t kLinesAPage = 1000;
+    constexpr std::size_t kKeptBytes = std::size_t{8} << 20;
+    const std::string text(199, 'x');
+    for (std::size_t n = 0; n < kLines; n += 2) {
+        front_->transcript_written(text + "\n" + text + "\n");
+        if ((n + 2) % kLinesAPage == 0)
+            front_->page_complete(
+                {false, static_cast<int>(n / kLinesAPage + 1), {}, std::chrono::system_clock::now()});
+    }
     std::string received;
-    const std::string last = "\"n\":" + std::to_string(kPublished - 1) + ",";
     auto c = client();
+    // Until the last page, or until the front has nothing more to send.
+    const std::string last_page =
+        "event: page\ndata: {\"page\":" + std::to_string(kLines / kLinesAPage - 1) + ",";
     c.Get("/events", [&](const char* data, size_t size) {
-        const std::size_t from = received.size() > last.size() ? received.size() - last.size() : 0;
+        const std::size_t from = received.size() > last_page.size() ? received.size() - last_page.size() : 0;
         received.append(data, size);
-        return received.find(last, from) == std::string::npos;
+        return received.find(last_page, from) == std::string::npos &&
+               received.find(": still here", from) == std::string::npos;
     });
-    const std::string first = "event: line\ndata: {\"n\":";
-    ASSERT_EQ(received.rfind(first, 0), 0u) << received.substr(0, 80);
-    EXPECT_EQ(received.substr(first.size(), received.find(',') - first.size()),
-              std::to_string(kPublished - kKept));
-    std::size_t lines = 0;
-    for (std::size_t at = 0; (at = received.find("event: line", at)) != std::string::npos; ++at) ++lines;
-    EXPECT_EQ(lines, kKept);
+    std::size_t first_line = 0, next_line = 0, next_page = 0, lines = 0;
+    for (std::size_t at = 0; (at = received.find("event: ", at)) != std::string::npos; ++at) {
+        const std::size_t data = received.find("data: ", at) + 6;
+        const std::string json = received.substr(data, received.find('\n', data) - data);
+        if (received.compare(at, 11, "event: page") == 0) {
+            ASSERT_EQ(json.rfind("{\"page\":" + std::to_string(next_page) + ",", 0), 0u) << json;
+            ++next_page;
+            continue;
+        }
+        ASSERT_EQ(received.compare(at, 11, "event: line"), 0) << received.substr(at, 40);
+        const std::size_t n = std::stoul(json.substr(5));
+        if (lines++ == 0) first_line = next_line = n;
+        ASSERT_EQ(n, next_line) << "a line missing or out of order";
+        ++next_line;
+        // Its page: the one completed next after it; those before it came before it.
+        EXPECT_EQ(next_page, n / kLinesAPage) << json.substr(0, 40);
+        EXPECT_NE(json.find(",\"text\":\"" + text + "\"}"), std::string::npos) << json.substr(0, 40);
+    }
+    EXPECT_EQ(next_page, kLines / kLinesAPage);  // every page, the first ones too
+    EXPECT_EQ(next_line, kLines);                // up to the last line
+    EXPECT_GT(first_line, 0u);                   // the oldest went
+    EXPECT_LE(lines * (text.size() + 1), kKeptBytes);
+    EXPECT_GE(lines * (text.size() + 1), kKeptBytes / 2);
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <list>
 #include <mutex>
 #include <set>
@@ -37,12 +36,13 @@ constexpr timeval kKeepAlive = {2, 0};
 // A connection that sends no byte of its request, or takes none of the
 // answer, for this long is dropped.
 constexpr int kIdleSeconds = 10;
-// History handed to one page per write, so that a page opened late catches
+// Events handed to one page per write, so that a page opened late catches
 // up in pieces and the others get their turn in between.
 constexpr std::size_t kHistorySlice = 256;
-// Events kept for pages opened later: a day of printing must not fill the
-// memory. Beyond this the oldest go; an open page has them already.
-constexpr std::size_t kHistoryKept = 200000;
+// The transcript's text kept for pages opened later: a day of printing must
+// not fill the memory. Beyond this the oldest quarter goes (an open page has
+// it already, and transcript.txt keeps it all); every page's event is kept.
+constexpr std::size_t kLineTextKept = std::size_t{8} << 20;
 // How long stop() lets the pages read the end of the run: never long, since
 // the printer's exit waits on it.
 constexpr auto kGoodbye = 300ms;
@@ -184,7 +184,8 @@ struct WebFront::Impl {
         Impl* impl;
         evhttp_request* request;
         std::list<Stream>::iterator at;
-        std::size_t next = 0;
+        std::size_t next_line = 0;
+        std::size_t next_page = 0;
         std::uint64_t state = 0;
         std::uint64_t progress = 0;
         bool writing = false;  // a write the browser has not taken yet
@@ -192,45 +193,44 @@ struct WebFront::Impl {
     };
     std::list<Stream> streams;
 
-    // What the printer handed over. The history (lines, pages) goes to every
-    // page from its start; of the state and the page in progress only the
-    // latest counts.
+    // What the printer handed over, as it came: each event's JSON is made
+    // on the loop's thread, and only when a page is open to read it. The
+    // history (lines, pages) goes to every page from its start; of the state
+    // and the page in progress only the latest counts.
     std::mutex mutex;
     std::condition_variable streams_gone;
-    std::deque<std::string> history;
-    std::size_t history_dropped = 0;  // events gone from the front of history
-    std::string state_event;
+    std::string line_text;               // the lines kept, one after another
+    std::vector<std::size_t> line_ends;  // where each ends in line_text, past its newline
+    std::size_t lines_dropped = 0;       // lines gone from the front
+    std::size_t lines_published = 0;
+    struct PageTold {
+        std::size_t lines_before;  // the lines printed before it completed
+        std::string event;
+    };
+    std::vector<PageTold> pages;
+    std::string settings;
+    PrinterCounters counters;
     std::uint64_t state_version = 0;
-    std::string progress_event;
+    std::vector<std::string> progress_lines;
     std::uint64_t progress_version = 0;
     std::set<std::string> files;  // the pages' files, the only ones served
     bool ended = false;
     bool quit = false;
     std::size_t open_streams = 0;
     std::atomic<bool> wake_pending{false};
-    // Numbering, on the printer's thread only.
-    std::size_t lines_told = 0;
-    std::size_t pages_told = 0;
 
     // From any thread: the loop looks at what changed. One byte until the
-    // loop has read it, however many events come meanwhile.
+    // loop has read it, however many events come meanwhile; none while no
+    // page is open (one that opens reads what is there).
+    void wake_streams(std::unique_lock<std::mutex>& lock) {
+        const bool someone = open_streams > 0;
+        lock.unlock();
+        if (someone) wake();
+    }
     void wake() {
         if (wake_pending.exchange(true)) return;
         const char byte = 1;
         [[maybe_unused]] ssize_t n = ::write(wake_pipe[1], &byte, 1);
-    }
-
-    void publish_history(std::string message, const std::vector<std::string>& new_files = {}) {
-        {
-            std::lock_guard lock(mutex);
-            history.push_back(std::move(message));
-            if (history.size() > kHistoryKept) {
-                history.pop_front();
-                ++history_dropped;
-            }
-            files.insert(new_files.begin(), new_files.end());
-        }
-        wake();
     }
 
     void handle(evhttp_request* req);
@@ -240,6 +240,7 @@ struct WebFront::Impl {
     void pump(Stream& stream);
     void send(Stream& stream, std::string_view out);
     void pump_all();
+    std::string state_json() const;
     void close_stream(Stream& stream);
 };
 
@@ -367,13 +368,28 @@ void WebFront::Impl::pump(Stream& stream) {
     bool finished = false;
     {
         std::lock_guard lock(mutex);
-        const std::size_t published = history_dropped + history.size();
-        stream.next = std::max(stream.next, history_dropped);
-        const std::size_t until = std::min(published, stream.next + kHistorySlice);
-        for (; stream.next < until; ++stream.next) out += history[stream.next - history_dropped];
-        if (stream.next == published) {
-            if (stream.progress != progress_version) out += progress_event;
-            if (stream.state != state_version) out += state_event;
+        stream.next_line = std::max(stream.next_line, lines_dropped);
+        for (std::size_t sent = 0; sent < kHistorySlice; ++sent) {
+            // A page's event after the lines printed before it.
+            if (stream.next_page < pages.size() && pages[stream.next_page].lines_before <= stream.next_line) {
+                out += pages[stream.next_page++].event;
+            } else if (stream.next_line < lines_published) {
+                const std::size_t at = stream.next_line - lines_dropped;
+                const std::size_t begin = at == 0 ? 0 : line_ends[at - 1];
+                out += sse_event("line", "{\"n\":" + std::to_string(stream.next_line) +
+                                             ",\"page\":" + std::to_string(stream.next_page) + ",\"text\":" +
+                                             json_string(std::string_view(line_text).substr(
+                                                 begin, line_ends[at] - begin - 1)) +
+                                             "}");
+                ++stream.next_line;
+            } else {
+                break;
+            }
+        }
+        if (stream.next_line == lines_published && stream.next_page == pages.size()) {
+            if (stream.progress != progress_version)
+                out += sse_event("progress", "{\"lines\":" + json_strings(progress_lines) + "}");
+            if (stream.state != state_version) out += state_json();
             stream.progress = progress_version;
             stream.state = state_version;
             finished = ended;
@@ -513,14 +529,33 @@ void WebFront::stop() {
     i.thread.join();
 }
 
+std::string WebFront::Impl::state_json() const {
+    return sse_event("state", "{\"settings\":" + json_string(settings) + ",\"link\":" +
+                                  json_string(options.link) + ",\"bytes\":" + std::to_string(counters.bytes) +
+                                  ",\"commands\":" + std::to_string(counters.commands) +
+                                  ",\"pages\":" + std::to_string(counters.pages) +
+                                  ",\"status_requests\":" + std::to_string(counters.status_requests) + "}");
+}
+
 void WebFront::transcript_written(const std::string& lines) {
     Impl& i = *impl_;
-    std::size_t at = 0;
-    for (std::size_t end; (end = lines.find('\n', at)) != std::string::npos; at = end + 1) {
-        i.publish_history(sse_event(
-            "line", "{\"n\":" + std::to_string(i.lines_told++) + ",\"page\":" + std::to_string(i.pages_told) +
-                        ",\"text\":" + json_string(lines.substr(at, end - at)) + "}"));
+    std::unique_lock lock(i.mutex);
+    const std::size_t base = i.line_text.size();
+    for (std::size_t at = 0, end; (end = lines.find('\n', at)) != std::string::npos; at = end + 1) {
+        i.line_ends.push_back(base + end + 1);
+        ++i.lines_published;
     }
+    i.line_text.append(lines);
+    if (i.line_text.size() > kLineTextKept) {
+        // The oldest quarter goes at once, so the copying is seldom.
+        const std::size_t drop = i.line_ends.size() / 4 + 1;
+        const std::size_t bytes = i.line_ends[drop - 1];
+        i.line_text.erase(0, bytes);
+        i.line_ends.erase(i.line_ends.begin(), i.line_ends.begin() + static_cast<std::ptrdiff_t>(drop));
+        for (std::size_t& end : i.line_ends) end -= bytes;
+        i.lines_dropped += drop;
+    }
+    i.wake_streams(lock);
 }
 
 void WebFront::page_complete(const CompletedPage& page) {
@@ -531,34 +566,28 @@ void WebFront::page_complete(const CompletedPage& page) {
         std::string(page.document ? "document " : "page ") + std::to_string(page.number);
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(page.ended_at.time_since_epoch()).count();
-    i.publish_history(sse_event("page", "{\"page\":" + std::to_string(i.pages_told++) + ",\"title\":" +
-                                            json_string(title) + ",\"files\":" + json_strings(names) +
-                                            ",\"cut_at\":" + std::to_string(ms) + "}"),
-                      names);
+    std::unique_lock lock(i.mutex);
+    std::string event = sse_event(
+        "page", "{\"page\":" + std::to_string(i.pages.size()) + ",\"title\":" + json_string(title) +
+                    ",\"files\":" + json_strings(names) + ",\"cut_at\":" + std::to_string(ms) + "}");
+    i.pages.push_back({i.lines_published, std::move(event)});
+    i.files.insert(names.begin(), names.end());
+    i.wake_streams(lock);
 }
 
 void WebFront::page_in_progress(const std::vector<std::string>& lines) {
-    std::string message = sse_event("progress", "{\"lines\":" + json_strings(lines) + "}");
-    {
-        std::lock_guard lock(impl_->mutex);
-        impl_->progress_event = std::move(message);
-        ++impl_->progress_version;
-    }
-    impl_->wake();
+    std::unique_lock lock(impl_->mutex);
+    impl_->progress_lines = lines;
+    ++impl_->progress_version;
+    impl_->wake_streams(lock);
 }
 
 void WebFront::state(const std::string& settings, const PrinterCounters& counters) {
-    std::string message = sse_event(
-        "state", "{\"settings\":" + json_string(settings) + ",\"link\":" + json_string(impl_->options.link) +
-                     ",\"bytes\":" + std::to_string(counters.bytes) + ",\"commands\":" +
-                     std::to_string(counters.commands) + ",\"pages\":" + std::to_string(counters.pages) +
-                     ",\"status_requests\":" + std::to_string(counters.status_requests) + "}");
-    {
-        std::lock_guard lock(impl_->mutex);
-        impl_->state_event = std::move(message);
-        ++impl_->state_version;
-    }
-    impl_->wake();
+    std::unique_lock lock(impl_->mutex);
+    impl_->settings = settings;
+    impl_->counters = counters;
+    ++impl_->state_version;
+    impl_->wake_streams(lock);
 }
 
 }  // namespace quenda::vprinter
