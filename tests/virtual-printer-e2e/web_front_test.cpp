@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -215,6 +216,17 @@ TEST_F(WebFrontTest, ServesOnlyThePagesAnnouncedAndItsOwnFiles) {
         ASSERT_TRUE(own) << path;
         EXPECT_EQ(own->status, 200) << path;
     }
+    // The whole transcript, for its download, but never through a link.
+    EXPECT_EQ(c.Get("/transcript.txt")->status, 404);
+    std::ofstream(dir_ / "elsewhere.txt") << "not the transcript";
+    ASSERT_EQ(0, symlink("elsewhere.txt", (dir_ / "transcript.txt").c_str()));
+    EXPECT_EQ(c.Get("/transcript.txt")->status, 404);
+    std::remove((dir_ / "transcript.txt").c_str());
+    std::ofstream(dir_ / "transcript.txt") << "0A  line feed\n";
+    auto transcript = c.Get("/transcript.txt");
+    ASSERT_TRUE(transcript);
+    EXPECT_EQ(transcript->status, 200);
+    EXPECT_EQ(transcript->body, "0A  line feed\n");
 }
 
 TEST_F(WebFrontTest, TheTokenIsInThePageAndChangesNeedIt) {

@@ -188,7 +188,8 @@ struct WebFront::Impl {
         std::size_t next_page = 0;
         std::uint64_t state = 0;
         std::uint64_t progress = 0;
-        bool writing = false;  // a write the browser has not taken yet
+        bool writing = false;    // a write the browser has not taken yet
+        bool finishing = false;  // that write ends the run
         bool idle_since_keep_alive = true;
     };
     std::list<Stream> streams;
@@ -234,7 +235,8 @@ struct WebFront::Impl {
     }
 
     void handle(evhttp_request* req);
-    void serve_file(evhttp_request* req, const std::string& name);
+    void serve_picture(evhttp_request* req, const std::string& name);
+    void serve_file(evhttp_request* req, const std::string& name, const char* type);
     void change(evhttp_request* req);
     void open_stream(evhttp_request* req);
     void pump(Stream& stream);
@@ -287,23 +289,29 @@ void WebFront::Impl::handle(evhttp_request* req) {
         return reply(req, 200, asset->content, std::string(asset->content_type).c_str());
     }
     if (path == "/events") return open_stream(req);
-    if (path.rfind("/out/", 0) == 0) return serve_file(req, path.substr(5));
+    if (path.rfind("/out/", 0) == 0) return serve_picture(req, path.substr(5));
+    if (path == "/transcript.txt") return serve_file(req, "transcript.txt", "text/plain; charset=utf-8");
     refuse(req, 404, "no such page");
 }
 
-void WebFront::Impl::serve_file(evhttp_request* req, const std::string& name) {
+void WebFront::Impl::serve_picture(evhttp_request* req, const std::string& name) {
     bool announced;
     {
         std::lock_guard lock(mutex);
         announced = files.count(name) > 0;
     }
-    const int fd = announced ? open_output_file(options.out_dir + "/" + name) : -1;
+    if (!announced) return refuse(req, 404, "no such page");
+    serve_file(req, name, "image/png");
+}
+
+void WebFront::Impl::serve_file(evhttp_request* req, const std::string& name, const char* type) {
+    const int fd = open_output_file(options.out_dir + "/" + name);
     struct stat info {};
     if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         if (fd >= 0) ::close(fd);
-        return refuse(req, 404, "no such page");
+        return refuse(req, 404, "no such file");
     }
-    evhttp_add_header(evhttp_request_get_output_headers(req), "Content-Type", "image/png");
+    evhttp_add_header(evhttp_request_get_output_headers(req), "Content-Type", type);
     evbuffer* buffer = evbuffer_new();
     evbuffer_add_file(buffer, fd, 0, info.st_size);  // takes the descriptor
     evhttp_send_reply(req, 200, nullptr, buffer);
@@ -398,28 +406,26 @@ void WebFront::Impl::pump(Stream& stream) {
     if (finished) out += sse_event("end", "{}");
     if (out.empty()) return;
     stream.idle_since_keep_alive = false;
-    if (!finished) return send(stream, out);
-    evhttp_request* req = stream.request;
-    evbuffer* buffer = evbuffer_new();
-    evbuffer_add(buffer, out.data(), out.size());
-    evhttp_send_reply_chunk(req, buffer);
-    evbuffer_free(buffer);
-    evhttp_connection_set_closecb(evhttp_request_get_connection(req), nullptr, nullptr);
-    evhttp_send_reply_end(req);
-    close_stream(stream);
+    stream.finishing = finished;
+    send(stream, out);
 }
 
-// One write at a time: the next once the browser has taken this one.
+// One write at a time: the next once the browser has taken this one. The
+// last (the end of the run) ends the answer once the browser has it, and
+// only then is the stream gone: stop() waits for that, not for less.
 void WebFront::Impl::send(Stream& stream, std::string_view out) {
     stream.writing = true;
     evbuffer* buffer = evbuffer_new();
     evbuffer_add(buffer, out.data(), out.size());
     evhttp_send_reply_chunk_with_cb(
         stream.request, buffer,
-        [](evhttp_connection*, void* arg) {
+        [](evhttp_connection* connection, void* arg) {
             auto* s = static_cast<Stream*>(arg);
             s->writing = false;
-            s->impl->pump(*s);
+            if (!s->finishing) return s->impl->pump(*s);
+            evhttp_connection_set_closecb(connection, nullptr, nullptr);
+            evhttp_send_reply_end(s->request);
+            s->impl->close_stream(*s);
         },
         &stream);
     evbuffer_free(buffer);
