@@ -319,6 +319,26 @@ TEST_F(WebFrontTest, ABrowserThatReadsNothingNeverHoldsUpThePrinter) {
     EXPECT_TRUE(state_seen);
 }
 
+// The page in progress goes out with each run's style, as the names the page
+// draws them with.
+TEST_F(WebFrontTest, ThePageInProgressComesWithItsStyles) {
+    quenda::vprinter::ProgressRun total{"Total"}, gap{"  "}, sum{"9,43"};
+    total.expanded = total.emphasized = true;
+    sum.condensed = sum.italic = true;
+    sum.underline = 2;
+    front_->page_in_progress({{total, gap, sum}, {}});
+    std::string received;
+    client().Get("/events", [&](const char* data, size_t size) {
+        received.append(data, size);
+        return received.find("event: progress\ndata: ") == std::string::npos ||
+               received.find("\n\n", received.find("event: progress")) == std::string::npos;
+    });
+    const std::size_t at = received.find("event: progress\ndata: ") + 22;
+    EXPECT_EQ(received.substr(at, received.find('\n', at) - at),
+              R"({"lines":[[{"text":"Total","style":"expanded emphasized"},{"text":"  ","style":""},)"
+              R"({"text":"9,43","style":"condensed italic underline-thick"}],[]]})");
+}
+
 // A day's tabs and a colleague's browser: 50 open event streams and 20
 // clients that send their request a line now and then, and the page is still
 // answered within a second. (A server that gave each a thread of a pool

@@ -73,6 +73,30 @@ std::string json_strings(const std::vector<std::string>& texts) {
     return out + "]";
 }
 
+// [[{"text":"Total","style":"expanded emphasized"}, ...], ...]: a run's
+// style as the class names the page draws it with.
+std::string json_progress(const std::vector<ProgressLine>& lines) {
+    std::string out = "[";
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        out += l ? ",[" : "[";
+        for (std::size_t r = 0; r < lines[l].size(); ++r) {
+            const ProgressRun& run = lines[l][r];
+            std::string style;
+            for (auto [on, name] : {std::pair{run.condensed, "condensed"},
+                                    {run.expanded, "expanded"},
+                                    {run.italic, "italic"},
+                                    {run.emphasized, "emphasized"},
+                                    {run.underline == 1, "underline"},
+                                    {run.underline == 2, "underline-thick"}})
+                if (on) style += (style.empty() ? "" : " ") + std::string(name);
+            out += (r ? "," : "") + std::string("{\"text\":") + json_string(run.text) +
+                   ",\"style\":" + json_string(style) + "}";
+        }
+        out += "]";
+    }
+    return out + "]";
+}
+
 std::string sse_event(const char* name, const std::string& json) {
     return std::string("event: ") + name + "\ndata: " + json + "\n\n";
 }
@@ -212,7 +236,7 @@ struct WebFront::Impl {
     std::string settings;
     PrinterCounters counters;
     std::uint64_t state_version = 0;
-    std::vector<std::string> progress_lines;
+    std::vector<ProgressLine> progress_lines;
     std::uint64_t progress_version = 0;
     std::set<std::string> files;  // the pages' files, the only ones served
     bool ended = false;
@@ -396,7 +420,7 @@ void WebFront::Impl::pump(Stream& stream) {
         }
         if (stream.next_line == lines_published && stream.next_page == pages.size()) {
             if (stream.progress != progress_version)
-                out += sse_event("progress", "{\"lines\":" + json_strings(progress_lines) + "}");
+                out += sse_event("progress", "{\"lines\":" + json_progress(progress_lines) + "}");
             if (stream.state != state_version) out += state_json();
             stream.progress = progress_version;
             stream.state = state_version;
@@ -581,7 +605,7 @@ void WebFront::page_complete(const CompletedPage& page) {
     i.wake_streams(lock);
 }
 
-void WebFront::page_in_progress(const std::vector<std::string>& lines) {
+void WebFront::page_in_progress(const std::vector<ProgressLine>& lines) {
     std::unique_lock lock(impl_->mutex);
     impl_->progress_lines = lines;
     ++impl_->progress_version;

@@ -55,7 +55,7 @@ public:
     // line names the page that completes next after it.
     void page_complete(const CompletedPage& page) override;
     void transcript_written(const std::string& lines) override;
-    void page_in_progress(const std::vector<std::string>& lines) override;
+    void page_in_progress(const std::vector<ProgressLine>& lines) override;
     void state(const std::string& settings, const PrinterCounters& counters) override;
 
 private:

@@ -247,9 +247,25 @@ events.addEventListener('open', () => { connection.textContent = 'live'; });
 events.addEventListener('error', () => { if (connection.textContent !== 'the run has ended') connection.textContent = 'reconnecting…'; });
 events.addEventListener('line', (e) => addLine(JSON.parse(e.data)));
 events.addEventListener('page', (e) => addPage(JSON.parse(e.data)));
+// The page in progress as printed: each run in its style, expanded letters
+// twice as wide and condensed ones three quarters, so that the columns stay
+// where the printer puts them.
+function styledRun(run) {
+  const span = document.createElement('span');
+  span.textContent = run.text;
+  if (!run.style) return span;
+  const style = run.style.split(' ');
+  span.className = run.style;
+  const scale = (style.includes('expanded') ? 2 : 1) * (style.includes('condensed') ? 0.75 : 1);
+  if (scale !== 1) {
+    span.style.transform = 'scaleX(' + scale + ')';
+    span.style.marginRight = (scale - 1) * [...run.text].length + 'ch';
+  }
+  return span;
+}
 events.addEventListener('progress', (e) => {
   const lines = JSON.parse(e.data).lines;
-  progressText.textContent = lines.join('\n');
+  progressText.replaceChildren(...lines.flatMap((line, k) => [...(k ? ['\n'] : []), ...line.map(styledRun)]));
   progress.hidden = lines.length === 0;
   scrollToNewest();
 });
