@@ -261,6 +261,29 @@ TEST_F(WebFrontTest, TheTokenIsInThePageAndChangesNeedIt) {
     }
 }
 
+// A printer that takes a change and never answers (its loop ending) holds
+// the server up no longer than a moment: the change is answered as failed,
+// and the run can still end.
+TEST_F(WebFrontTest, AChangeThePrinterNeverAnswersIsGivenUp) {
+    std::string error;
+    const std::string path = dir_ / "silent.sock";
+    quenda::vprinter::LocalListener silent = quenda::vprinter::listen_local(path, &error);
+    ASSERT_TRUE(silent.valid()) << error;
+    front_->control_socket_at(path);
+    auto page = client().Get(("/?token=" + secret_).c_str());
+    ASSERT_TRUE(page);
+    const std::string marker = "name=\"quenda-token\" content=\"";
+    const std::string token = page->body.substr(page->body.find(marker) + marker.size(), 32);
+    auto c = client();
+    c.set_read_timeout(5, 0);
+    auto answer = c.Post("/api/set",
+                         {{"Origin", "http://127.0.0.1:" + std::to_string(port_)}, {"X-Quenda-Token", token}},
+                         "drawer=open", "text/plain");
+    ASSERT_TRUE(answer) << httplib::to_string(answer.error());
+    EXPECT_EQ(answer->status, 400);
+    EXPECT_NE(answer->body.find("hung up"), std::string::npos) << answer->body;
+}
+
 // A browser that opened the events and then reads nothing: whatever the
 // printer publishes meanwhile, each call returns at once, and once the browser
 // reads again it gets all of it. (A front that waited on the browser would

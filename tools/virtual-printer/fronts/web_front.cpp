@@ -46,6 +46,8 @@ constexpr std::size_t kLineTextKept = std::size_t{8} << 20;
 // How long stop() lets the pages read the end of the run: never long, since
 // the printer's exit waits on it.
 constexpr auto kGoodbye = 300ms;
+// How long a change waits for the printer's answer.
+constexpr int kAnswerSeconds = 1;
 constexpr const char* kTokenPlaceholder = "QUENDA_WEB_TOKEN";
 constexpr const char* kTokenHeader = "X-Quenda-Token";
 
@@ -357,7 +359,9 @@ void WebFront::Impl::change(evhttp_request* req) {
     }
     if (control.empty()) return refuse(req, 503, "the printer is not ready yet");
     std::string report;
-    if (!send_assignments(control, {body}, &report)) return refuse(req, 400, report);
+    // On the loop's thread: a printer that does not answer (its loop ending)
+    // holds every page up, and the end of the run, no longer than this.
+    if (!send_assignments(control, {body}, &report, kAnswerSeconds)) return refuse(req, 400, report);
     reply(req, 200, "ok\n", "text/plain; charset=utf-8");
 }
 
