@@ -376,11 +376,14 @@ void WebFront::Impl::open_stream(evhttp_request* req) {
         std::lock_guard lock(mutex);
         ++open_streams;
     }
-    // The browser hung up, or was dropped: its request is gone with it.
+    // The browser hung up, or was dropped. A request whose browser hung up
+    // is left to us to free (libevent has taken it off the connection); one
+    // still on it goes with the connection.
     evhttp_connection_set_closecb(
         evhttp_request_get_connection(req),
         [](evhttp_connection*, void* arg) {
             auto* s = static_cast<Stream*>(arg);
+            if (!evhttp_request_get_connection(s->request)) evhttp_request_free(s->request);
             s->impl->close_stream(*s);
         },
         &stream);
