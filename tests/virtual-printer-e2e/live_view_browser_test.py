@@ -255,9 +255,10 @@ def run(virtual_printer, receipt, artefacts, scratch):
         wait.until(lambda d: d.find_element(By.ID, "connection").text == "live")
         secret = url[url.index("=") + 1:]
         url = url[:url.index("?")]  # the browser holds the secret in its cookie now
+        cookie_name = "quenda_live_" + url.rstrip("/").rsplit(":", 1)[1]
         cookies = {c["name"]: c for c in driver.get_cookies()}
-        if cookies.get("quenda_live", {}).get("value") != secret or not cookies["quenda_live"].get("httpOnly") \
-                or cookies["quenda_live"].get("sameSite") != "Strict":
+        if cookies.get(cookie_name, {}).get("value") != secret or not cookies[cookie_name].get("httpOnly") \
+                or cookies[cookie_name].get("sameSite") != "Strict":
             fail(f"the browser holds no private cookie of the secret: {cookies}")
         if driver.current_url != url:
             fail(f"the address bar still shows {driver.current_url}")
@@ -300,7 +301,7 @@ def run(virtual_printer, receipt, artefacts, scratch):
             ({"X-Quenda-Token": token}, "no origin"),
             ({"Origin": own, "X-Quenda-Token": token, "Cookie": None}, "no secret"),
         ):
-            headers = {"Cookie": "quenda_live=" + secret, **headers}
+            headers = {"Cookie": cookie_name + "=" + secret, **headers}
             if headers["Cookie"] is None:
                 del headers["Cookie"]
             status = post(api, "drawer=open", headers)

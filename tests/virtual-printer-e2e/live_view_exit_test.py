@@ -37,7 +37,7 @@ def stalled_page(port, secret):
     page.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
     page.connect(("127.0.0.1", port))
     page.sendall(f"GET /events HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n"
-                 f"Cookie: quenda_live={secret}\r\n\r\n".encode())
+                 f"Cookie: quenda_live_{port}={secret}\r\n\r\n".encode())
     page.settimeout(10)
     if not page.recv(64).startswith(b"HTTP/1.1 200"):
         fail("the event stream was not opened")

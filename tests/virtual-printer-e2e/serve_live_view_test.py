@@ -85,7 +85,7 @@ def check(printer, scratch):
         fail("serve printed no URL with its secret")
     printer.stdout.readline()  # "serving ...": the sockets listen
     # What a browser that opened the URL holds from then on.
-    cookie = "quenda_live=" + secret
+    cookie = "quenda_live_" + url.rstrip("/").rsplit(":", 1)[1] + "=" + secret
     events = Events(url, cookie)
 
     serial = socket.socket(socket.AF_UNIX)

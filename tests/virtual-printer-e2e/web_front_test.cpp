@@ -118,10 +118,11 @@ protected:
         secret_ = url.substr(url.find(before_secret) + before_secret.size());
         ASSERT_EQ(secret_.size(), 32u) << url;
     }
+    std::string cookie_name() const { return "quenda_live_" + std::to_string(port_); }
     // A client that holds the cookie the URL's first answer sets.
     httplib::Client client() {
         httplib::Client c("127.0.0.1", port_);
-        c.set_default_headers({{"Cookie", "quenda_live=" + secret_}});
+        c.set_default_headers({{"Cookie", cookie_name() + "=" + secret_}});
         return c;
     }
 
@@ -139,7 +140,7 @@ protected:
     }
     std::string events_request() const {
         return "GET /events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
-               "\r\nCookie: quenda_live=" + secret_ + "\r\n\r\n";
+               "\r\nCookie: " + cookie_name() + "=" + secret_ + "\r\n\r\n";
     }
 
     ScratchDirectory dir_;
@@ -157,10 +158,12 @@ TEST_F(WebFrontTest, NothingWithoutTheSecretOfTheUrl) {
     const std::string wrong = std::string(secret_.size(), '0');
     const httplib::Headers without[] = {
         {},
-        {{"Cookie", "quenda_live=" + wrong}},
-        {{"Cookie", "quenda_live=" + secret_.substr(1)}},
+        {{"Cookie", cookie_name() + "=" + wrong}},
+        {{"Cookie", cookie_name() + "=" + secret_.substr(1)}},
+        {{"Cookie", "quenda_live_" + std::to_string(port_ + 1) + "=" + secret_}},  // another live view's
+        {{"Cookie", "quenda_live=" + secret_}},
         {{"Cookie", "other=" + secret_}},
-        {{"Cookie", "xquenda_live=" + secret_}},
+        {{"Cookie", "x" + cookie_name() + "=" + secret_}},
     };
     httplib::Client stranger("127.0.0.1", port_);
     stranger.set_read_timeout(1, 0);  // an event stream let through ends in an error, not a hang
@@ -188,7 +191,7 @@ TEST_F(WebFrontTest, NothingWithoutTheSecretOfTheUrl) {
     ASSERT_TRUE(first);
     EXPECT_EQ(first->status, 200);
     const std::string cookie = first->get_header_value("Set-Cookie");
-    EXPECT_EQ(cookie.rfind("quenda_live=" + secret_ + ";", 0), 0u) << cookie;
+    EXPECT_EQ(cookie.rfind(cookie_name() + "=" + secret_ + ";", 0), 0u) << cookie;
     EXPECT_NE(cookie.find("HttpOnly"), std::string::npos) << cookie;
     EXPECT_NE(cookie.find("SameSite=Strict"), std::string::npos) << cookie;
     auto picture = client().Get("/out/page-001.png");

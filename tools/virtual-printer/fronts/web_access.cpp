@@ -8,7 +8,6 @@
 namespace quenda::vprinter {
 namespace {
 
-constexpr std::string_view kCookieName = "quenda_live";
 constexpr std::string_view kQueryName = "token";
 
 // The value of `name` in a list of "name=value" separated by `separator`
@@ -49,6 +48,8 @@ std::string random_hex_token() {
 WebAccess::WebAccess() : secret_(random_hex_token()) {}
 WebAccess::WebAccess(std::string secret) : secret_(std::move(secret)) {}
 
+void WebAccess::serve_on_port(int port) { cookie_name_ = "quenda_live_" + std::to_string(port); }
+
 // In a time that does not depend on where the first wrong digit is.
 bool WebAccess::matches(std::string_view candidate) const {
     if (candidate.size() != secret_.size() || secret_.empty()) return false;
@@ -63,11 +64,11 @@ bool WebAccess::query_admits(std::string_view query) const {
 }
 
 bool WebAccess::admits(std::string_view query, std::string_view cookie_header) const {
-    return query_admits(query) || matches(find_value(cookie_header, kCookieName, ';'));
+    return query_admits(query) || matches(find_value(cookie_header, cookie_name_, ';'));
 }
 
 std::string WebAccess::cookie() const {
-    return std::string(kCookieName) + "=" + secret_ + "; Path=/; HttpOnly; SameSite=Strict";
+    return cookie_name_ + "=" + secret_ + "; Path=/; HttpOnly; SameSite=Strict";
 }
 
 std::string WebAccess::refusal_page() {

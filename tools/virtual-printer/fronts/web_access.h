@@ -15,6 +15,11 @@ public:
     WebAccess();  // a new random secret
     explicit WebAccess(std::string secret);
 
+    // The cookie is named after the port ("quenda_live_8631"): a browser
+    // keeps one set of cookies for every port of a host, and the live view
+    // of another printer on this machine must not replace this one's.
+    void serve_on_port(int port);
+
     const std::string& secret() const { return secret_; }
     // The request's query string ("token=..."; may be empty) and its Cookie
     // header: does it carry the secret?
@@ -29,6 +34,7 @@ public:
 private:
     bool matches(std::string_view candidate) const;
     std::string secret_;
+    std::string cookie_name_ = "quenda_live";
 };
 
 // 32 hexadecimal digits from the kernel's random source.

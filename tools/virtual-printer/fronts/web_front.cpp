@@ -193,8 +193,8 @@ struct WebFront::Impl {
         : options(std::move(o)), page_token(random_hex_token()), origin(options.address, 0) {}
     ~Impl();
 
-    WebOptions options;  // its control_path under the mutex
-    const WebAccess access;
+    WebOptions options;            // its control_path under the mutex
+    WebAccess access;              // its cookie's name set in start(), before the loop runs
     const std::string page_token;  // for changes: only the page knows it
     WebOrigin origin;
     std::thread thread;
@@ -481,6 +481,7 @@ bool WebFront::start(std::string* error) {
         return false;
     }
     i.origin = WebOrigin(i.options.address, port);
+    i.access.serve_on_port(port);
     if (pipe2(i.wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0 || !(i.base = event_base_new()) ||
         !(i.http = evhttp_new(i.base))) {
         ::close(listener);
