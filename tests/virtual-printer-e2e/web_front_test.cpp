@@ -399,12 +399,12 @@ TEST_F(WebFrontTest, ManyOpenStreamsAndSlowClientsKeepNoOneWaiting) {
 }
 
 // A page opened after a long day gets every page, and the newest lines of the
-// transcript the front keeps (8 MiB of their text, so that its memory stays
+// transcript the front keeps (12 MiB of their text, so that its memory stays
 // bounded), from the oldest kept on, in order, each naming its page.
 TEST_F(WebFrontTest, APageOpenedLateGetsEveryPageAndTheNewestLinesInOrder) {
-    constexpr std::size_t kLines = 60000;  // 12 MB of text
+    constexpr std::size_t kLines = 80000;  // 16 MB of text
     constexpr std::size_t kLinesAPage = 1000;
-    constexpr std::size_t kKeptBytes = std::size_t{8} << 20;
+    constexpr std::size_t kKeptBytes = std::size_t{12} << 20;
     const std::string text(199, 'x');
     for (std::size_t n = 0; n < kLines; n += 2) {
         front_->transcript_written(text + "\n" + text + "\n");

@@ -42,7 +42,7 @@ constexpr std::size_t kHistorySlice = 256;
 // The transcript's text kept for pages opened later: a day of printing must
 // not fill the memory. Beyond this the oldest quarter goes (an open page has
 // it already, and transcript.txt keeps it all); every page's event is kept.
-constexpr std::size_t kLineTextKept = std::size_t{8} << 20;
+constexpr std::size_t kLineTextKept = std::size_t{12} << 20;
 // How long stop() lets the pages read the end of the run: never long, since
 // the printer's exit waits on it.
 constexpr auto kGoodbye = 300ms;
@@ -190,7 +190,13 @@ bool parse_web_address(const std::string& text, WebOptions* options, std::string
 // connection at once.
 struct WebFront::Impl {
     explicit Impl(WebOptions o)
-        : options(std::move(o)), page_token(random_hex_token()), origin(options.address, 0) {}
+        : options(std::move(o)), page_token(random_hex_token()), origin(options.address, 0) {
+        // Room for the text kept, and for the offsets of lines of some
+        // twenty letters, once: growing by doubling would for a moment hold
+        // the old copy beside the new. Only what is written takes memory.
+        line_text.reserve(kLineTextKept + kLineTextKept / 8);
+        line_ends.reserve(kLineTextKept / 20);
+    }
     ~Impl();
 
     WebOptions options;            // its control_path under the mutex
@@ -226,9 +232,9 @@ struct WebFront::Impl {
     // and the page in progress only the latest counts.
     std::mutex mutex;
     std::condition_variable streams_gone;
-    std::string line_text;               // the lines kept, one after another
-    std::vector<std::size_t> line_ends;  // where each ends in line_text, past its newline
-    std::size_t lines_dropped = 0;       // lines gone from the front
+    std::string line_text;                 // the lines kept, one after another
+    std::vector<std::uint32_t> line_ends;  // where each ends in line_text, past its newline
+    std::size_t lines_dropped = 0;         // lines gone from the front
     std::size_t lines_published = 0;
     struct PageTold {
         std::size_t lines_before;  // the lines printed before it completed
@@ -580,7 +586,7 @@ void WebFront::transcript_written(const std::string& lines) {
     std::unique_lock lock(i.mutex);
     const std::size_t base = i.line_text.size();
     for (std::size_t at = 0, end; (end = lines.find('\n', at)) != std::string::npos; at = end + 1) {
-        i.line_ends.push_back(base + end + 1);
+        i.line_ends.push_back(static_cast<std::uint32_t>(base + end + 1));
         ++i.lines_published;
     }
     i.line_text.append(lines);
@@ -590,7 +596,7 @@ void WebFront::transcript_written(const std::string& lines) {
         const std::size_t bytes = i.line_ends[drop - 1];
         i.line_text.erase(0, bytes);
         i.line_ends.erase(i.line_ends.begin(), i.line_ends.begin() + static_cast<std::ptrdiff_t>(drop));
-        for (std::size_t& end : i.line_ends) end -= bytes;
+        for (std::uint32_t& end : i.line_ends) end -= static_cast<std::uint32_t>(bytes);
         i.lines_dropped += drop;
     }
     i.wake_streams(lock);
