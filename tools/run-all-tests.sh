@@ -51,7 +51,7 @@ export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 # Each package as tools/debian-packages.sh names it: "NEW|OLD" for a package
 # a release renamed, {gcc} for the major version of its default g++.
 # The build tools, the library and its tests; the virtual printer (cairo,
-# zint, the barcode readers, its fonts; cpp-httplib for its live view, which
+# zint, the barcode readers, its fonts; libevent for its live view, which
 # is tested in headless Chromium through selenium); the Python package's tests
 # (pytest, and a venv that pip installs the package into with Debian's
 # setuptools and wheel); the reference (doxygen; a test renders its man pages
@@ -61,7 +61,7 @@ export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 # provides the header, so only its runtime is installed.
 native_packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev libieee1284-3-dev
                  libcairo2-dev libpng-dev libzint-dev zbar-tools zxing-cpp-tools fonts-dejavu-core
-                 fonts-dejavu-extra libcpp-httplib-dev chromium chromium-driver python3-selenium
+                 fonts-dejavu-extra libevent-dev libcpp-httplib-dev chromium chromium-driver python3-selenium
                  python3-pytest python3-setuptools python3-wheel python3-venv
                  doxygen groff-base man-db dpkg-dev debhelper dh-python python3 lintian debootstrap
                  fpc default-jdk-headless libjna-java)

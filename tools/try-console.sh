@@ -20,7 +20,7 @@ receipts=${QUENDA_RECEIPTS:-$PWD/receipts}
 web=${QUENDA_WEB:-127.0.0.1:8631}
 
 # Named as tools/debian-packages.sh reads them: the release's own names.
-packages="build-essential cmake pkg-config libieee1284-3-dev libcairo2-dev libpng-dev libzint-dev fonts-dejavu-core libcpp-httplib-dev"
+packages="build-essential cmake pkg-config libieee1284-3-dev libcairo2-dev libpng-dev libzint-dev fonts-dejavu-core libevent-dev"
 . "$source_dir/tools/debian-packages.sh"
 # shellcheck disable=SC2086 # one word per package
 debian_install_missing $packages || { echo "try-console: nothing was built" >&2; exit 1; }
@@ -33,7 +33,8 @@ cat <<MESSAGE
 
   The console runs on the virtual printer now. Open the port with option 1
   and the name /dev/ttyS0, print what you like, and leave with 99.
-  Open the live view (its URL follows) in a browser: each page appears as it
+  Open the live view in a browser at the URL that follows (it holds a secret:
+  only who has it sees the receipts and changes the printer): each page appears as it
   is cut, beside the commands received, and a click changes the paper, the
   drawer, the document, the presenter or takes the printer offline.
   The receipts also appear in $receipts

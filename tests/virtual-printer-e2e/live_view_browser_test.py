@@ -13,7 +13,10 @@ another site that posts a change as a cross-site form would.
 
 Exits 77 (skipped) when chromium, chromedriver or python3-selenium is
 missing, or when no private mount namespace can be made for /dev/ttyS0.
-Leaves ARTEFACT_DIR/live-view.png, a screenshot of the page at the end."""
+Once the run has ended, the compact transcript, the list of pages, a page
+opened alone and one downloaded, and the page at 800 px and at a phone's
+width are checked. Leaves ARTEFACT_DIR/live-view.png (1400 px) and
+live-view-800.png, screenshots of the page at the end."""
 
 import functools
 import http.server
@@ -41,6 +44,7 @@ def skip(why):
 
 try:
     from selenium import webdriver
+    from selenium.webdriver.chromium.remote_connection import ChromiumRemoteConnection
     from selenium.webdriver.common.by import By
     from selenium.webdriver.support.ui import WebDriverWait
 except ImportError:
@@ -97,6 +101,89 @@ def serve_other_site(directory):
     return server
 
 
+def check_compact_view(driver, lines):
+    """Runs of style commands fold into one line each, its raw lines a click away."""
+    folds = driver.execute_script(
+        "return [...document.querySelectorAll('#transcript > li.fold > .summary')].map(b => b.textContent)")
+    shown = len(driver.find_elements(By.CSS_SELECTOR, "#transcript > li"))
+    if not any(f.startswith("style: normal letters; ") and " off" in f for f in folds):
+        fail(f"no folded run of style commands: {folds[:5]}")
+    if shown * 2 > lines:
+        fail(f"the compact view shows {shown} lines for {lines} commands")
+    hidden = driver.execute_script(
+        "const fold = document.querySelector('#transcript > li.fold');"
+        "const raw = [...fold.querySelectorAll('.raw a')];"
+        "const before = raw.every(a => a.offsetParent === null);"
+        "fold.querySelector('.summary').click();"
+        "return [before, raw.every(a => a.offsetParent !== null), raw.length];")
+    if hidden[:2] != [True, True]:
+        fail(f"a fold's {hidden[2]} raw lines were not hidden, then shown on a click: {hidden}")
+
+
+def check_history_and_export(driver, wait, url, out, pages, downloads):
+    """Each page listed with its time, opened alone and downloaded as PNG."""
+    listed = driver.execute_script(
+        "return [...document.querySelectorAll('#page-list li')].map(li => [li.querySelector('a').textContent,"
+        " li.querySelector('time').dateTime])")
+    if len(listed) != len(pages) or not all(time for _, time in listed):
+        fail(f"the page list is {listed}")
+    first = pages[0]
+    alone = driver.find_element(By.CSS_SELECTOR, f'#page-0 figcaption a[target="_blank"]').get_attribute("href")
+    if alone != url + "out/" + first:
+        fail(f"page 1 opens alone at {alone}")
+    driver.execute_script("arguments[0].click()",
+                          driver.find_element(By.CSS_SELECTOR, "#page-0 figcaption a[download]"))
+    saved = os.path.join(downloads, first)
+    wait.until(lambda d: os.path.exists(saved) and not os.path.exists(saved + ".crdownload"))
+    with open(saved, "rb") as got, open(os.path.join(out, first), "rb") as written:
+        if got.read() != written.read():
+            fail("the downloaded picture is not the page written")
+    live_view = driver.current_window_handle
+    driver.switch_to.new_window("tab")
+    driver.get(alone)
+    width = driver.execute_script("const i = document.querySelector('img'); return i && i.naturalWidth")
+    driver.close()
+    driver.switch_to.window(live_view)
+    if width != 592:
+        fail(f"the page opened alone shows a picture {width} dots wide")
+
+
+def check_narrow(driver, artefacts):
+    """At 800 px and at a phone's width: nothing wider than the window, the
+    pages scaled to it, and no word of the transcript broken across lines."""
+    driver.execute_script("const c = document.getElementById('compact'); if (c.checked) c.click();")
+    for width in (800, 390):
+        driver.set_window_size(width, 1000)
+        time.sleep(0.3)
+        found = driver.execute_script(r"""
+            const view = document.documentElement.clientWidth;
+            const wide = [...document.querySelectorAll('header, #controls, fieldset, .sheet, .sheet img, #transcript-tools')]
+              .filter(e => e.getBoundingClientRect().right > view + 1).map(e => e.id || e.tagName);
+            const broken = [];
+            for (const a of document.querySelectorAll('#transcript a')) {
+              const text = a.firstChild;
+              for (const m of text.data.matchAll(/\S+/g)) {
+                const r = document.createRange();
+                r.setStart(text, m.index);
+                r.setEnd(text, m.index + m[0].length);
+                if (r.getClientRects().length > 1) { broken.push(m[0]); break; }
+              }
+            }
+            return [view, document.documentElement.scrollWidth, wide, broken.slice(0, 5),
+                    document.querySelectorAll('#transcript a').length];""")
+        view, scroll_width, wide, broken, checked = found
+        if scroll_width > view or wide:
+            fail(f"at {width} px the page is {scroll_width} px wide, wider than the window: {wide}")
+        if broken:
+            fail(f"at {width} px words of the transcript break across lines: {broken}")
+        if checked == 0:
+            fail("no transcript line to check")
+        if width == 800:
+            driver.execute_script("window.scrollTo(0, 0)")
+            driver.save_screenshot(os.path.join(artefacts, "live-view-800.png"))
+    driver.set_window_size(1400, 1000)
+
+
 def main():
     virtual_printer, receipt, artefacts = sys.argv[1:4]
     os.makedirs(artefacts, exist_ok=True)
@@ -121,7 +208,7 @@ def run(virtual_printer, receipt, artefacts, scratch):
     stderr_lines = []
     for line in printer.stderr:
         stderr_lines.append(line)
-        found = re.search(r"live view is at (http://\S+)", line)
+        found = re.search(r"live view is at (http://\S+/\?token=[0-9a-f]{32})$", line)
         if found:
             url = found.group(1)
             break
@@ -130,7 +217,7 @@ def run(virtual_printer, receipt, artefacts, scratch):
         said = "".join(stderr_lines)
         if "cannot put the printer on /dev/ttyS0" in said:
             skip("no private mount namespace for /dev/ttyS0: " + said.strip())
-        fail("the printer printed no URL: " + said)
+        fail("the printer printed no URL with its secret: " + said)
     # Keep reading what it says, so it never blocks on a full pipe.
     threading.Thread(target=lambda: stderr_lines.extend(printer.stderr), daemon=True).start()
 
@@ -141,6 +228,10 @@ def run(virtual_printer, receipt, artefacts, scratch):
                      "--remote-debugging-pipe",
                      "--user-data-dir=" + os.path.join(scratch, "profile")):
         options.add_argument(argument)
+    downloads = os.path.join(scratch, "downloads")
+    os.mkdir(downloads)
+    options.add_experimental_option("prefs", {"download.default_directory": downloads,
+                                              "download.prompt_for_download": False})
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # Chromium refuses to run as root with it
     released = set()
@@ -154,10 +245,23 @@ def run(virtual_printer, receipt, artefacts, scratch):
     try:
         driver_port = free_port()
         chromedriver = start_chromedriver(driver_port)
-        driver = webdriver.Remote(command_executor=f"http://127.0.0.1:{driver_port}", options=options)
+        driver = webdriver.Remote(command_executor=ChromiumRemoteConnection(
+            f"http://127.0.0.1:{driver_port}", "goog", "chrome"), options=options)
+        # A headless browser saves downloads only where it is told to.
+        driver.execute("executeCdpCommand", {"cmd": "Browser.setDownloadBehavior",
+                                             "params": {"behavior": "allow", "downloadPath": downloads}})
         wait = WebDriverWait(driver, 30)
         driver.get(url)
         wait.until(lambda d: d.find_element(By.ID, "connection").text == "live")
+        secret = url[url.index("=") + 1:]
+        url = url[:url.index("?")]  # the browser holds the secret in its cookie now
+        cookie_name = "quenda_live_" + url.rstrip("/").rsplit(":", 1)[1]
+        cookies = {c["name"]: c for c in driver.get_cookies()}
+        if cookies.get(cookie_name, {}).get("value") != secret or not cookies[cookie_name].get("httpOnly") \
+                or cookies[cookie_name].get("sameSite") != "Strict":
+            fail(f"the browser holds no private cookie of the secret: {cookies}")
+        if driver.current_url != url:
+            fail(f"the address bar still shows {driver.current_url}")
 
         def page_shown(number):
             """The picture of page `number` (from 0) is on screen, fully loaded."""
@@ -178,7 +282,13 @@ def run(virtual_printer, receipt, artefacts, scratch):
         if driver.find_element(By.ID, "drawer-open").get_attribute("aria-pressed") != "false":
             fail("the drawer shows open before anyone opened it")
 
-        # Refused: another origin, another host name (DNS rebinding), no token.
+        # While the printer still serves: the first page listed, opened
+        # alone and downloaded.
+        check_history_and_export(driver, wait, url, out, sorted(f for f in os.listdir(out) if f.endswith(".png")),
+                                 downloads)
+
+        # Refused: another origin, another host name (DNS rebinding), no
+        # token, each with the secret; and all else right without it.
         token = driver.find_element(By.CSS_SELECTOR, 'meta[name="quenda-token"]').get_attribute("content")
         api = url + "api/set"
         own = url.rstrip("/")
@@ -189,7 +299,11 @@ def run(virtual_printer, receipt, artefacts, scratch):
             ({"Origin": own}, "no token"),
             ({"Origin": own, "X-Quenda-Token": "0" * 32}, "a wrong token"),
             ({"X-Quenda-Token": token}, "no origin"),
+            ({"Origin": own, "X-Quenda-Token": token, "Cookie": None}, "no secret"),
         ):
+            headers = {"Cookie": cookie_name + "=" + secret, **headers}
+            if headers["Cookie"] is None:
+                del headers["Cookie"]
             status = post(api, "drawer=open", headers)
             if status != 403:
                 fail(f"a change with {why} was answered {status}, not 403")
@@ -255,12 +369,15 @@ def run(virtual_printer, receipt, artefacts, scratch):
         if counters["pages"] != str(len(pages)) or counters["commands"] != str(len(written)):
             fail(f"the counters show {counters}")
 
+        check_compact_view(driver, len(written))
+
         latency = driver.execute_script(
             "return [...document.querySelectorAll('#sheets figure')]"
             "  .map(f => f.dataset.announcedAfterCutMs + ' announced, ' + f.dataset.shownAfterCutMs + ' shown')")
         driver.execute_script("document.getElementById('paper').scrollTop = 0")
         shot = os.path.join(artefacts, "live-view.png")
         driver.save_screenshot(shot)
+        check_narrow(driver, artefacts)
         print(f"pages shown after their cut (ms): {latency}; screenshot: {shot}")
         print("PASS: live view showed", len(pages), "pages and", len(written), "transcript lines")
         return 0

@@ -28,10 +28,11 @@ def fail(why):
 class Events:
     """Reads /events on a thread of its own and keeps every event."""
 
-    def __init__(self, url):
+    def __init__(self, url, cookie):
         self.events = []
         self.lock = threading.Lock()
-        self.stream = urllib.request.urlopen(url + "events", timeout=30)
+        self.stream = urllib.request.urlopen(
+            urllib.request.Request(url + "events", headers={"Cookie": cookie}), timeout=30)
         threading.Thread(target=self.read, daemon=True).start()
 
     def read(self):
@@ -74,16 +75,18 @@ def main():
 
 
 def check(printer, scratch):
-    url = None
+    url = secret = None
     for line in printer.stderr:
-        found = re.search(r"live view is at (http://\S+)", line)
+        found = re.search(r"live view is at (http://\S+/)\?token=([0-9a-f]{32})$", line)
         if found:
-            url = found.group(1)
+            url, secret = found.group(1), found.group(2)
             break
     if url is None:
-        fail("serve printed no URL")
+        fail("serve printed no URL with its secret")
     printer.stdout.readline()  # "serving ...": the sockets listen
-    events = Events(url)
+    # What a browser that opened the URL holds from then on.
+    cookie = "quenda_live_" + url.rstrip("/").rsplit(":", 1)[1] + "=" + secret
+    events = Events(url, cookie)
 
     serial = socket.socket(socket.AF_UNIX)
     serial.connect(os.path.join(scratch, "s", "serial.sock"))
@@ -94,14 +97,15 @@ def check(printer, scratch):
     texts = [data["text"] for name, data in events.events if name == "line"]
     if texts[:2] != ['text "Hi"', "0A  line feed"]:
         fail(f"the lines are {texts}")
-    with urllib.request.urlopen(url + "out/page-001.png", timeout=10) as picture:
+    picture_request = urllib.request.Request(url + "out/page-001.png", headers={"Cookie": cookie})
+    with urllib.request.urlopen(picture_request, timeout=10) as picture:
         if picture.read(8) != b"\x89PNG\r\n\x1a\n":
             fail("the page's picture is not a PNG")
 
-    html = urllib.request.urlopen(url, timeout=10).read().decode()
+    html = urllib.request.urlopen(url + "?token=" + secret, timeout=10).read().decode()
     token = re.search(r'name="quenda-token" content="([0-9a-f]{32})"', html).group(1)
     change = urllib.request.Request(url + "api/set", data=b"drawer=open", method="POST",
-                                    headers={"Origin": url.rstrip("/"), "X-Quenda-Token": token})
+                                    headers={"Origin": url.rstrip("/"), "X-Quenda-Token": token, "Cookie": cookie})
     with urllib.request.urlopen(change, timeout=10) as answer:
         if answer.read() != b"ok\n":
             fail("the change was not taken")

@@ -11,6 +11,14 @@
 #include "core_session.h"
 #include "programs.h"
 
+namespace quenda::vprinter {
+void PrintTo(const ProgressRun& run, std::ostream* os) {
+    *os << '"' << run.text << '"' << (run.condensed ? " condensed" : "") << (run.expanded ? " expanded" : "")
+        << (run.italic ? " italic" : "") << (run.emphasized ? " emphasized" : "") << " underline "
+        << int(run.underline);
+}
+}  // namespace quenda::vprinter
+
 namespace {
 
 using quenda::vprinter::CompletedPage;
@@ -33,14 +41,22 @@ public:
         told.push_back(entry);
         EXPECT_TRUE(std::filesystem::exists(page.files.at(0))) << entry << ": told before it was written";
     }
-    void page_in_progress(const std::vector<std::string>& lines) override { in_progress = lines; }
+    void page_in_progress(const std::vector<quenda::vprinter::ProgressLine>& lines) override {
+        styled = lines;
+        in_progress.clear();
+        for (const auto& line : lines) {
+            in_progress.emplace_back();
+            for (const auto& run : line) in_progress.back() += run.text;
+        }
+    }
     void state(const std::string& s, const PrinterCounters& c) override {
         settings = s;
         counters = c;
     }
 
     std::vector<std::string> told;
-    std::vector<std::string> in_progress;
+    std::vector<std::string> in_progress;  // as plain text
+    std::vector<quenda::vprinter::ProgressLine> styled;
     std::string settings;
     PrinterCounters counters;
 };
@@ -94,6 +110,28 @@ TEST(WatchedSession, TheEndCompletesThePageInProgress) {
     EXPECT_TRUE(watch.in_progress.empty());
     EXPECT_EQ(watch.counters.pages, 3u);
     EXPECT_EQ(watch.counters.commands, 9u);
+}
+
+// The page in progress keeps the letters' styles, one run a style, with the
+// spaces before letters placed further right unstyled.
+TEST(WatchedSession, ThePageInProgressKeepsItsStyles) {
+    using quenda::vprinter::ProgressRun;
+    ScratchDirectory dir;
+    RecordingWatch watch;
+    auto session = watched(dir.path(), watch);
+    const std::string job =
+        "\x1b\x45Sum\x1b\x46 \x1bW\x01\x1b\x2d\x01"
+        "9\x1bW\x00\x1b\x2d\x00\n"
+        "\x1b\x34\x1b\x0f\x00thin\x12\x1b\x35 \x1b\x2d\x02x\n"s;
+    session->receive(reinterpret_cast<const std::uint8_t*>(job.data()), job.size());
+    ProgressRun sum{"Sum"}, space{" "}, nine{"9"}, thin{"thin"}, x{"x"};
+    sum.emphasized = true;
+    nine.expanded = true;
+    nine.underline = 1;
+    thin.italic = thin.condensed = true;
+    x.underline = 2;
+    const std::vector<quenda::vprinter::ProgressLine> expected = {{sum, space, nine}, {thin, space, x}};
+    EXPECT_EQ(watch.styled, expected);
 }
 
 TEST(WatchedSession, AChangeOfStateIsToldAtOnce) {

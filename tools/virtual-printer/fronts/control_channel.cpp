@@ -60,13 +60,15 @@ std::string ControlSession::answer(const std::string& raw) {
 }
 
 bool send_assignments(const std::string& path, const std::vector<std::string>& assignments,
-                      std::string* report) {
+                      std::string* report, int answer_seconds) {
     std::string why;
     UniqueFd fd = connect_local(path, &why);
     if (!fd.valid()) {
         if (report) *report = why + "\n";
         return false;
     }
+    const timeval limit{answer_seconds, 0};
+    if (answer_seconds > 0) setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     bool all_accepted = true;
     for (const auto& assignment : assignments) {
         if (assignment.find('\n') != std::string::npos || !send_all(fd.get(), "set " + assignment + "\n")) {

@@ -31,7 +31,9 @@ private:
 
 // Sends each assignment to the printer at `path`. True when every one was
 // accepted; `report` gets one line per refusal, or why nothing was sent.
+// With `answer_seconds`, a printer that takes longer to answer counts as
+// having hung up (0: it is waited for).
 bool send_assignments(const std::string& path, const std::vector<std::string>& assignments,
-                      std::string* report);
+                      std::string* report, int answer_seconds = 0);
 
 }  // namespace quenda::vprinter

@@ -1,21 +1,27 @@
 #include "web_front.h"
 
+#include <event2/buffer.h>
+#include <event2/event.h>
+#include <event2/http.h>
+#include <event2/keyvalq_struct.h>
+#include <event2/listener.h>
 #include <fcntl.h>
+#include <netdb.h>
 #include <signal.h>
-#include <sys/random.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
+#include <list>
 #include <mutex>
 #include <set>
 #include <thread>
 
-#include <httplib.h>
-
 #include "control_channel.h"
+#include "web_access.h"
 #include "web_assets.h"
 #include "web_origin.h"
 
@@ -25,14 +31,23 @@ namespace {
 using namespace std::chrono_literals;
 
 // A page that is idle still gets a comment this often, so that a closed
-// browser is noticed and its thread freed.
-constexpr auto kKeepAlive = 2s;
-// History handed to one page per write, so the printer's thread never waits
-// long for the lock while a page that opened late catches up.
+// browser is noticed and its stream freed.
+constexpr timeval kKeepAlive = {2, 0};
+// A connection that sends no byte of its request, or takes none of the
+// answer, for this long is dropped.
+constexpr int kIdleSeconds = 10;
+// Events handed to one page per write, so that a page opened late catches
+// up in pieces and the others get their turn in between.
 constexpr std::size_t kHistorySlice = 256;
-// Events kept for pages opened later: a day of printing must not fill the
-// memory. Beyond this the oldest go; an open page has them already.
-constexpr std::size_t kHistoryKept = 200000;
+// The transcript's text kept for pages opened later: a day of printing must
+// not fill the memory. Beyond this the oldest quarter goes (an open page has
+// it already, and transcript.txt keeps it all); every page's event is kept.
+constexpr std::size_t kLineTextKept = std::size_t{12} << 20;
+// How long stop() lets the pages read the end of the run: never long, since
+// the printer's exit waits on it.
+constexpr auto kGoodbye = 300ms;
+// How long a change waits for the printer's answer.
+constexpr int kAnswerSeconds = 1;
 constexpr const char* kTokenPlaceholder = "QUENDA_WEB_TOKEN";
 constexpr const char* kTokenHeader = "X-Quenda-Token";
 
@@ -60,42 +75,85 @@ std::string json_strings(const std::vector<std::string>& texts) {
     return out + "]";
 }
 
-std::string event(const char* name, const std::string& json) {
+// [[{"text":"Total","style":"expanded emphasized"}, ...], ...]: a run's
+// style as the class names the page draws it with.
+std::string json_progress(const std::vector<ProgressLine>& lines) {
+    std::string out = "[";
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        out += l ? ",[" : "[";
+        for (std::size_t r = 0; r < lines[l].size(); ++r) {
+            const ProgressRun& run = lines[l][r];
+            std::string style;
+            for (auto [on, name] : {std::pair{run.condensed, "condensed"},
+                                    {run.expanded, "expanded"},
+                                    {run.italic, "italic"},
+                                    {run.emphasized, "emphasized"},
+                                    {run.underline == 1, "underline"},
+                                    {run.underline == 2, "underline-thick"}})
+                if (on) style += (style.empty() ? "" : " ") + std::string(name);
+            out += (r ? "," : "") + std::string("{\"text\":") + json_string(run.text) +
+                   ",\"style\":" + json_string(style) + "}";
+        }
+        out += "]";
+    }
+    return out + "]";
+}
+
+std::string sse_event(const char* name, const std::string& json) {
     return std::string("event: ") + name + "\ndata: " + json + "\n\n";
 }
 
-std::string random_token() {
-    unsigned char bytes[16];
-    std::size_t got = 0;
-    while (got < sizeof bytes) {
-        ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) std::abort();  // no randomness: no token worth the name
-        got += static_cast<std::size_t>(n);
-    }
-    std::string token;
-    for (unsigned char b : bytes) {
-        static constexpr char kHex[] = "0123456789abcdef";
-        token += kHex[b >> 4];
-        token += kHex[b & 15];
-    }
-    return token;
+std::string header(evhttp_request* req, const char* name) {
+    const char* value = evhttp_find_header(evhttp_request_get_input_headers(req), name);
+    return value ? value : "";
 }
 
-void refuse(httplib::Response& res, int status, const std::string& why) {
-    res.status = status;
-    res.set_content(why + "\n", "text/plain; charset=utf-8");
+void reply(evhttp_request* req, int status, std::string_view body, const char* type) {
+    evhttp_add_header(evhttp_request_get_output_headers(req), "Content-Type", type);
+    evbuffer* buffer = evbuffer_new();
+    evbuffer_add(buffer, body.data(), body.size());
+    evhttp_send_reply(req, status, nullptr, buffer);
+    evbuffer_free(buffer);
 }
 
-// Reads a file the printer wrote, never through a symbolic link.
-bool read_output_file(const std::string& path, std::string* content) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    char buffer[65536];
-    ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) content->append(buffer, static_cast<std::size_t>(n));
-    ::close(fd);
-    return n == 0;
+void refuse(evhttp_request* req, int status, const std::string& why) {
+    reply(req, status, why + "\n", "text/plain; charset=utf-8");
+}
+
+// A file the printer wrote, opened never through a symbolic link.
+int open_output_file(const std::string& path) {
+    return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// A listening TCP socket on the address, not inherited by the program run on
+// the printer, and not SO_REUSEPORT: no other program may bind it beside us.
+int listen_on(const std::string& address, int port, int* bound_port) {
+    addrinfo hints{};
+    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV | AI_PASSIVE;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(address.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found) {
+        errno = EADDRNOTAVAIL;
+        return -1;
+    }
+    int fd = socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    int yes = 1;
+    if (fd >= 0 && found->ai_family == AF_INET6) setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &yes, sizeof yes);
+    const bool ok = fd >= 0 && setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes) == 0 &&
+                    bind(fd, found->ai_addr, found->ai_addrlen) == 0 && ::listen(fd, 128) == 0;
+    freeaddrinfo(found);
+    if (!ok) {
+        const int why = errno;
+        if (fd >= 0) ::close(fd);
+        errno = why;
+        return -1;
+    }
+    sockaddr_storage own{};
+    socklen_t length = sizeof own;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&own), &length);
+    *bound_port = ntohs(own.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&own)->sin6_port
+                                                  : reinterpret_cast<sockaddr_in*>(&own)->sin_port);
+    return fd;
 }
 
 }  // namespace
@@ -125,152 +183,293 @@ bool parse_web_address(const std::string& text, WebOptions* options, std::string
     return true;
 }
 
+// The server is one libevent loop on a thread of its own: a stream holds no
+// thread, only its place in the history, and is written to only when the
+// browser has taken what it was sent last, so neither open pages nor slow
+// or stalled clients keep another request waiting, and stopping closes every
+// connection at once.
 struct WebFront::Impl {
-    explicit Impl(WebOptions o) : options(std::move(o)), token(random_token()), origin(options.address, 0) {}
+    explicit Impl(WebOptions o)
+        : options(std::move(o)), page_token(random_hex_token()), origin(options.address, 0) {
+        // Room for the text kept, and for the offsets of lines of some
+        // twenty letters, once: growing by doubling would for a moment hold
+        // the old copy beside the new. Only what is written takes memory.
+        line_text.reserve(kLineTextKept + kLineTextKept / 8);
+        line_ends.reserve(kLineTextKept / 20);
+    }
+    ~Impl();
 
-    WebOptions options;  // its control_path under the mutex
-    const std::string token;
+    WebOptions options;            // its control_path under the mutex
+    WebAccess access;              // its cookie's name set in start(), before the loop runs
+    const std::string page_token;  // for changes: only the page knows it
     WebOrigin origin;
-    httplib::Server server;
     std::thread thread;
 
-    // What the printer handed over. The history (lines, pages) goes to every
-    // page from its start; of the state and the page in progress only the
-    // latest counts.
+    // The loop's, touched by the loop's thread only (and by start and the
+    // destructor while it does not run).
+    event_base* base = nullptr;
+    evhttp* http = nullptr;
+    event* wake_event = nullptr;
+    event* keep_alive = nullptr;
+    int wake_pipe[2] = {-1, -1};
+    struct Stream {
+        Impl* impl;
+        evhttp_request* request;
+        std::list<Stream>::iterator at;
+        std::size_t next_line = 0;
+        std::size_t next_page = 0;
+        std::uint64_t state = 0;
+        std::uint64_t progress = 0;
+        bool writing = false;    // a write the browser has not taken yet
+        bool finishing = false;  // that write ends the run
+        bool idle_since_keep_alive = true;
+    };
+    std::list<Stream> streams;
+
+    // What the printer handed over, as it came: each event's JSON is made
+    // on the loop's thread, and only when a page is open to read it. The
+    // history (lines, pages) goes to every page from its start; of the state
+    // and the page in progress only the latest counts.
     std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<std::string> history;
-    std::size_t history_dropped = 0;  // events gone from the front of history
-    std::string state_event;
+    std::condition_variable streams_gone;
+    std::string line_text;                 // the lines kept, one after another
+    std::vector<std::uint32_t> line_ends;  // where each ends in line_text, past its newline
+    std::size_t lines_dropped = 0;         // lines gone from the front
+    std::size_t lines_published = 0;
+    struct PageTold {
+        std::size_t lines_before;  // the lines printed before it completed
+        std::string event;
+    };
+    std::vector<PageTold> pages;
+    std::string settings;
+    PrinterCounters counters;
     std::uint64_t state_version = 0;
-    std::string progress_event;
+    std::vector<ProgressLine> progress_lines;
     std::uint64_t progress_version = 0;
     std::set<std::string> files;  // the pages' files, the only ones served
     bool ended = false;
-    int streams = 0;
-    // Numbering, on the printer's thread only.
-    std::size_t lines_told = 0;
-    std::size_t pages_told = 0;
+    bool quit = false;
+    std::size_t open_streams = 0;
+    std::atomic<bool> wake_pending{false};
 
-    void publish_history(std::string message, const std::vector<std::string>& new_files = {}) {
-        {
-            std::lock_guard lock(mutex);
-            history.push_back(std::move(message));
-            if (history.size() > kHistoryKept) {
-                history.pop_front();
-                ++history_dropped;
-            }
-            files.insert(new_files.begin(), new_files.end());
-        }
-        changed.notify_all();
+    // From any thread: the loop looks at what changed. One byte until the
+    // loop has read it, however many events come meanwhile; none while no
+    // page is open (one that opens reads what is there).
+    void wake_streams(std::unique_lock<std::mutex>& lock) {
+        const bool someone = open_streams > 0;
+        lock.unlock();
+        if (someone) wake();
+    }
+    void wake() {
+        if (wake_pending.exchange(true)) return;
+        const char byte = 1;
+        [[maybe_unused]] ssize_t n = ::write(wake_pipe[1], &byte, 1);
     }
 
-    void routes();
-    void stream_events(httplib::Response& res);
+    void handle(evhttp_request* req);
+    void serve_picture(evhttp_request* req, const std::string& name);
+    void serve_file(evhttp_request* req, const std::string& name, const char* type);
+    void change(evhttp_request* req);
+    void open_stream(evhttp_request* req);
+    void pump(Stream& stream);
+    void send(Stream& stream, std::string_view out);
+    void pump_all();
+    std::string state_json() const;
+    void close_stream(Stream& stream);
 };
 
-void WebFront::Impl::routes() {
-    // Host and Origin first, for every request.
-    server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        const std::string host = req.get_header_value("Host");
-        if (!origin.host_allowed(host)) {
-            refuse(res, 403, "refused: this server is not called \"" + host + "\"");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        if (!origin.origin_allowed(req.get_header_value("Origin"), host)) {
-            refuse(res, 403, "refused: requests from other sites change nothing here");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-
-    server.Get("/", [this](const httplib::Request&, httplib::Response& res) {
-        std::string page(find_web_asset("/index.html")->content);
-        page.replace(page.find(kTokenPlaceholder), std::strlen(kTokenPlaceholder), token);
-        res.set_header("Cache-Control", "no-store");
-        res.set_content(page, "text/html; charset=utf-8");
-    });
-    server.Get(R"(/(live\.css|live\.js))", [](const httplib::Request& req, httplib::Response& res) {
-        const WebAsset* asset = find_web_asset(req.path);
-        res.set_content(std::string(asset->content), std::string(asset->content_type));
-    });
-    server.Get(R"(/out/([A-Za-z0-9.-]+))", [this](const httplib::Request& req, httplib::Response& res) {
-        const std::string name = req.matches[1];
-        bool announced;
-        {
-            std::lock_guard lock(mutex);
-            announced = files.count(name) > 0;
-        }
-        std::string content;
-        if (!announced || !read_output_file(options.out_dir + "/" + name, &content))
-            return refuse(res, 404, "no such page");
-        res.set_content(content, "image/png");
-    });
-    server.Get("/events", [this](const httplib::Request&, httplib::Response& res) { stream_events(res); });
-    server.Post("/api/set", [this](const httplib::Request& req, httplib::Response& res) {
-        // A browser sends Origin with every POST; a request without one
-        // comes from no page of ours.
-        if (req.get_header_value("Origin").empty() || req.get_header_value(kTokenHeader) != token)
-            return refuse(res, 403, "refused: changes need the token of this page");
-        std::string control;
-        {
-            std::lock_guard lock(mutex);
-            control = options.control_path;
-        }
-        if (control.empty()) return refuse(res, 503, "the printer is not ready yet");
-        std::string report;
-        if (!send_assignments(control, {req.body}, &report)) return refuse(res, 400, report);
-        res.set_content("ok\n", "text/plain; charset=utf-8");
-    });
+WebFront::Impl::~Impl() {
+    // The loop has stopped: freeing the server closes every connection.
+    if (http) evhttp_free(http);
+    if (wake_event) event_free(wake_event);
+    if (keep_alive) event_free(keep_alive);
+    if (base) event_base_free(base);
+    for (int fd : wake_pipe)
+        if (fd >= 0) ::close(fd);
 }
 
-void WebFront::Impl::stream_events(httplib::Response& res) {
-    struct Cursor {
-        std::size_t next = 0;
-        std::uint64_t state = 0;
-        std::uint64_t progress = 0;
-    };
+void WebFront::Impl::handle(evhttp_request* req) {
+    const std::string host = header(req, "Host");
+    if (!origin.host_allowed(host))
+        return refuse(req, 403, "refused: this server is not called \"" + host + "\"");
+    if (!origin.origin_allowed(header(req, "Origin"), host))
+        return refuse(req, 403, "refused: requests from other sites change nothing here");
+    const evhttp_uri* uri = evhttp_request_get_evhttp_uri(req);
+    const char* raw_path = evhttp_uri_get_path(uri);
+    const char* raw_query = evhttp_uri_get_query(uri);
+    const std::string path = raw_path && *raw_path ? raw_path : "/";
+    const std::string query = raw_query ? raw_query : "";
+    if (!access.admits(query, header(req, "Cookie"))) {
+        evhttp_add_header(evhttp_request_get_output_headers(req), "Cache-Control", "no-store");
+        return reply(req, 403, WebAccess::refusal_page(), "text/html; charset=utf-8");
+    }
+    evkeyvalq* out = evhttp_request_get_output_headers(req);
+    if (access.query_admits(query)) evhttp_add_header(out, "Set-Cookie", access.cookie().c_str());
+    const evhttp_cmd_type method = evhttp_request_get_command(req);
+    if (method == EVHTTP_REQ_POST) {
+        if (path == "/api/set") return change(req);
+        return refuse(req, 405, "only changes are posted, to /api/set");
+    }
+    if (path == "/") {
+        std::string page(find_web_asset("/index.html")->content);
+        page.replace(page.find(kTokenPlaceholder), std::strlen(kTokenPlaceholder), page_token);
+        evhttp_add_header(out, "Cache-Control", "no-store");
+        return reply(req, 200, page, "text/html; charset=utf-8");
+    }
+    if (path == "/live.css" || path == "/live.js") {
+        const WebAsset* asset = find_web_asset(path);
+        return reply(req, 200, asset->content, std::string(asset->content_type).c_str());
+    }
+    if (path == "/events") return open_stream(req);
+    if (path.rfind("/out/", 0) == 0) return serve_picture(req, path.substr(5));
+    if (path == "/transcript.txt") return serve_file(req, "transcript.txt", "text/plain; charset=utf-8");
+    refuse(req, 404, "no such page");
+}
+
+void WebFront::Impl::serve_picture(evhttp_request* req, const std::string& name) {
+    bool announced;
     {
         std::lock_guard lock(mutex);
-        ++streams;
+        announced = files.count(name) > 0;
     }
-    res.set_header("Cache-Control", "no-store");
-    res.set_chunked_content_provider(
-        "text/event-stream",
-        [this, cursor = std::make_shared<Cursor>()](std::size_t, httplib::DataSink& sink) {
-            std::string out;
-            bool finished = false;
-            {
-                std::unique_lock lock(mutex);
-                const auto published = [&] { return history_dropped + history.size(); };
-                changed.wait_for(lock, kKeepAlive, [&] {
-                    return ended || cursor->next < published() || cursor->state != state_version ||
-                           cursor->progress != progress_version;
-                });
-                cursor->next = std::max(cursor->next, history_dropped);
-                const std::size_t until = std::min(published(), cursor->next + kHistorySlice);
-                for (; cursor->next < until; ++cursor->next) out += history[cursor->next - history_dropped];
-                if (cursor->next == published()) {
-                    if (cursor->progress != progress_version) out += progress_event;
-                    if (cursor->state != state_version) out += state_event;
-                    cursor->progress = progress_version;
-                    cursor->state = state_version;
-                    finished = ended;
-                }
-            }
-            if (finished) out += event("end", "{}");
-            if (out.empty()) out = ": still here\n\n";
-            if (!sink.write(out.data(), out.size())) return false;
-            if (finished) sink.done();
-            return true;
+    if (!announced) return refuse(req, 404, "no such page");
+    serve_file(req, name, "image/png");
+}
+
+void WebFront::Impl::serve_file(evhttp_request* req, const std::string& name, const char* type) {
+    const int fd = open_output_file(options.out_dir + "/" + name);
+    struct stat info {};
+    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (fd >= 0) ::close(fd);
+        return refuse(req, 404, "no such file");
+    }
+    evhttp_add_header(evhttp_request_get_output_headers(req), "Content-Type", type);
+    evbuffer* buffer = evbuffer_new();
+    evbuffer_add_file(buffer, fd, 0, info.st_size);  // takes the descriptor
+    evhttp_send_reply(req, 200, nullptr, buffer);
+    evbuffer_free(buffer);
+}
+
+void WebFront::Impl::change(evhttp_request* req) {
+    // A browser sends Origin with every POST; a request without one comes
+    // from no page of ours.
+    if (header(req, "Origin").empty() || header(req, kTokenHeader) != page_token)
+        return refuse(req, 403, "refused: changes need the token of this page");
+    evbuffer* input = evhttp_request_get_input_buffer(req);
+    std::string body(evbuffer_get_length(input), '\0');
+    evbuffer_copyout(input, body.data(), body.size());
+    std::string control;
+    {
+        std::lock_guard lock(mutex);
+        control = options.control_path;
+    }
+    if (control.empty()) return refuse(req, 503, "the printer is not ready yet");
+    std::string report;
+    // On the loop's thread: a printer that does not answer (its loop ending)
+    // holds every page up, and the end of the run, no longer than this.
+    if (!send_assignments(control, {body}, &report, kAnswerSeconds)) return refuse(req, 400, report);
+    reply(req, 200, "ok\n", "text/plain; charset=utf-8");
+}
+
+void WebFront::Impl::open_stream(evhttp_request* req) {
+    evkeyvalq* out = evhttp_request_get_output_headers(req);
+    evhttp_add_header(out, "Content-Type", "text/event-stream");
+    evhttp_add_header(out, "Cache-Control", "no-store");
+    evhttp_send_reply_start(req, 200, "OK");
+    Stream& stream = streams.emplace_back(Stream{this, req, {}});
+    stream.at = std::prev(streams.end());
+    {
+        std::lock_guard lock(mutex);
+        ++open_streams;
+    }
+    // The browser hung up, or was dropped. A request whose browser hung up
+    // is left to us to free (libevent has taken it off the connection); one
+    // still on it goes with the connection.
+    evhttp_connection_set_closecb(
+        evhttp_request_get_connection(req),
+        [](evhttp_connection*, void* arg) {
+            auto* s = static_cast<Stream*>(arg);
+            if (!evhttp_request_get_connection(s->request)) evhttp_request_free(s->request);
+            s->impl->close_stream(*s);
         },
-        [this](bool) {
-            {
-                std::lock_guard lock(mutex);
-                --streams;
+        &stream);
+    pump(stream);
+}
+
+void WebFront::Impl::close_stream(Stream& stream) {
+    {
+        std::lock_guard lock(mutex);
+        --open_streams;
+    }
+    streams_gone.notify_all();
+    streams.erase(stream.at);
+}
+
+// Sends the stream what it has not had yet, unless the browser has not taken
+// the last write: a page that reads nothing costs a cursor, not a queue.
+void WebFront::Impl::pump(Stream& stream) {
+    if (stream.writing) return;
+    std::string out;
+    bool finished = false;
+    {
+        std::lock_guard lock(mutex);
+        stream.next_line = std::max(stream.next_line, lines_dropped);
+        for (std::size_t sent = 0; sent < kHistorySlice; ++sent) {
+            // A page's event after the lines printed before it.
+            if (stream.next_page < pages.size() && pages[stream.next_page].lines_before <= stream.next_line) {
+                out += pages[stream.next_page++].event;
+            } else if (stream.next_line < lines_published) {
+                const std::size_t at = stream.next_line - lines_dropped;
+                const std::size_t begin = at == 0 ? 0 : line_ends[at - 1];
+                out += sse_event("line", "{\"n\":" + std::to_string(stream.next_line) +
+                                             ",\"page\":" + std::to_string(stream.next_page) + ",\"text\":" +
+                                             json_string(std::string_view(line_text).substr(
+                                                 begin, line_ends[at] - begin - 1)) +
+                                             "}");
+                ++stream.next_line;
+            } else {
+                break;
             }
-            changed.notify_all();
-        });
+        }
+        if (stream.next_line == lines_published && stream.next_page == pages.size()) {
+            if (stream.progress != progress_version)
+                out += sse_event("progress", "{\"lines\":" + json_progress(progress_lines) + "}");
+            if (stream.state != state_version) out += state_json();
+            stream.progress = progress_version;
+            stream.state = state_version;
+            finished = ended;
+        }
+    }
+    if (finished) out += sse_event("end", "{}");
+    if (out.empty()) return;
+    stream.idle_since_keep_alive = false;
+    stream.finishing = finished;
+    send(stream, out);
+}
+
+// One write at a time: the next once the browser has taken this one. The
+// last (the end of the run) ends the answer once the browser has it, and
+// only then is the stream gone: stop() waits for that, not for less.
+void WebFront::Impl::send(Stream& stream, std::string_view out) {
+    stream.writing = true;
+    evbuffer* buffer = evbuffer_new();
+    evbuffer_add(buffer, out.data(), out.size());
+    evhttp_send_reply_chunk_with_cb(
+        stream.request, buffer,
+        [](evhttp_connection* connection, void* arg) {
+            auto* s = static_cast<Stream*>(arg);
+            s->writing = false;
+            if (!s->finishing) return s->impl->pump(*s);
+            evhttp_connection_set_closecb(connection, nullptr, nullptr);
+            evhttp_send_reply_end(s->request);
+            s->impl->close_stream(*s);
+        },
+        &stream);
+    evbuffer_free(buffer);
+}
+
+void WebFront::Impl::pump_all() {
+    for (auto it = streams.begin(); it != streams.end();) pump(*it++);  // pump may close the stream
 }
 
 WebFront::WebFront(WebOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
@@ -279,27 +478,61 @@ WebFront::~WebFront() { stop(); }
 
 bool WebFront::start(std::string* error) {
     Impl& i = *impl_;
-    i.routes();
-    // Not SO_REUSEPORT (the library's default): no other program may bind
-    // the port beside us. Not inherited by the program run on the printer.
-    i.server.set_socket_options([](int fd) {
-        int yes = 1;
-        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        fcntl(fd, F_SETFD, FD_CLOEXEC);
-    });
-    i.server.set_payload_max_length(4096);
-    // Each event leaves at once, not after the browser's delayed ACK.
-    i.server.set_tcp_nodelay(true);
-    int port = i.options.port;
-    bool bound = port == 0 ? (port = i.server.bind_to_any_port(i.options.address)) > 0
-                           : i.server.bind_to_port(i.options.address, port);
-    if (!bound) {
+    int port = 0;
+    const int listener = listen_on(i.options.address, i.options.port, &port);
+    if (listener < 0) {
         if (error)
             *error = "cannot serve the live view on " +
                      WebOrigin(i.options.address, i.options.port).authority() + ": " + std::strerror(errno);
         return false;
     }
     i.origin = WebOrigin(i.options.address, port);
+    i.access.serve_on_port(port);
+    if (pipe2(i.wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0 || !(i.base = event_base_new()) ||
+        !(i.http = evhttp_new(i.base))) {
+        ::close(listener);
+        if (error) *error = "cannot start the live view: " + std::string(std::strerror(errno));
+        return false;
+    }
+    evhttp_set_timeout(i.http, kIdleSeconds);
+    evhttp_set_max_body_size(i.http, 4096);
+    evhttp_set_max_headers_size(i.http, 16384);
+    evhttp_set_allowed_methods(i.http, EVHTTP_REQ_GET | EVHTTP_REQ_HEAD | EVHTTP_REQ_POST);
+    evhttp_set_gencb(
+        i.http, [](evhttp_request* req, void* arg) { static_cast<Impl*>(arg)->handle(req); }, &i);
+    evconnlistener* accepting = evconnlistener_new(
+        i.base, nullptr, nullptr, LEV_OPT_CLOSE_ON_FREE | LEV_OPT_CLOSE_ON_EXEC, -1, listener);
+    evhttp_bind_listener(i.http, accepting);
+    i.wake_event = event_new(
+        i.base, i.wake_pipe[0], EV_READ | EV_PERSIST,
+        [](evutil_socket_t fd, short, void* arg) {
+            auto& impl = *static_cast<Impl*>(arg);
+            char drained[64];
+            while (::read(fd, drained, sizeof drained) > 0) {
+            }
+            impl.wake_pending = false;
+            bool quit;
+            {
+                std::lock_guard lock(impl.mutex);
+                quit = impl.quit;
+            }
+            if (quit) return static_cast<void>(event_base_loopbreak(impl.base));
+            impl.pump_all();
+        },
+        &i);
+    event_add(i.wake_event, nullptr);
+    i.keep_alive = event_new(
+        i.base, -1, EV_PERSIST,
+        [](evutil_socket_t, short, void* arg) {
+            auto& impl = *static_cast<Impl*>(arg);
+            for (auto it = impl.streams.begin(); it != impl.streams.end();) {
+                Impl::Stream& s = *it++;
+                if (s.idle_since_keep_alive && !s.writing) impl.send(s, ": still here\n\n");
+                s.idle_since_keep_alive = true;
+            }
+        },
+        &i);
+    event_add(i.keep_alive, &kKeepAlive);
     // The signals belong to the event loop's signalfd: a SIGCHLD taken by
     // this thread would never reach it. A write to a closed browser gets
     // EPIPE instead of SIGPIPE.
@@ -307,12 +540,14 @@ bool WebFront::start(std::string* error) {
     sigset_t previous;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &previous);
-    i.thread = std::thread([&i] { i.server.listen_after_bind(); });
+    i.thread = std::thread([&i] { event_base_dispatch(i.base); });
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return true;
 }
 
-std::string WebFront::url() const { return "http://" + impl_->origin.authority() + "/"; }
+std::string WebFront::url() const {
+    return "http://" + impl_->origin.authority() + "/?token=" + impl_->access.secret();
+}
 
 void WebFront::control_socket_at(const std::string& path) {
     std::lock_guard lock(impl_->mutex);
@@ -325,21 +560,46 @@ void WebFront::stop() {
     {
         std::unique_lock lock(i.mutex);
         i.ended = true;
-        i.changed.notify_all();
-        i.changed.wait_for(lock, 1s, [&i] { return i.streams == 0; });
     }
-    i.server.stop();
+    i.wake();
+    {
+        // The pages that read get the end; one that does not is not waited for.
+        std::unique_lock lock(i.mutex);
+        i.streams_gone.wait_for(lock, kGoodbye, [&i] { return i.open_streams == 0; });
+        i.quit = true;
+    }
+    i.wake_pending = false;
+    i.wake();
     i.thread.join();
+}
+
+std::string WebFront::Impl::state_json() const {
+    return sse_event("state", "{\"settings\":" + json_string(settings) + ",\"link\":" +
+                                  json_string(options.link) + ",\"bytes\":" + std::to_string(counters.bytes) +
+                                  ",\"commands\":" + std::to_string(counters.commands) +
+                                  ",\"pages\":" + std::to_string(counters.pages) +
+                                  ",\"status_requests\":" + std::to_string(counters.status_requests) + "}");
 }
 
 void WebFront::transcript_written(const std::string& lines) {
     Impl& i = *impl_;
-    std::size_t at = 0;
-    for (std::size_t end; (end = lines.find('\n', at)) != std::string::npos; at = end + 1) {
-        i.publish_history(event("line", "{\"n\":" + std::to_string(i.lines_told++) +
-                                            ",\"page\":" + std::to_string(i.pages_told) +
-                                            ",\"text\":" + json_string(lines.substr(at, end - at)) + "}"));
+    std::unique_lock lock(i.mutex);
+    const std::size_t base = i.line_text.size();
+    for (std::size_t at = 0, end; (end = lines.find('\n', at)) != std::string::npos; at = end + 1) {
+        i.line_ends.push_back(static_cast<std::uint32_t>(base + end + 1));
+        ++i.lines_published;
     }
+    i.line_text.append(lines);
+    if (i.line_text.size() > kLineTextKept) {
+        // The oldest quarter goes at once, so the copying is seldom.
+        const std::size_t drop = i.line_ends.size() / 4 + 1;
+        const std::size_t bytes = i.line_ends[drop - 1];
+        i.line_text.erase(0, bytes);
+        i.line_ends.erase(i.line_ends.begin(), i.line_ends.begin() + static_cast<std::ptrdiff_t>(drop));
+        for (std::uint32_t& end : i.line_ends) end -= static_cast<std::uint32_t>(bytes);
+        i.lines_dropped += drop;
+    }
+    i.wake_streams(lock);
 }
 
 void WebFront::page_complete(const CompletedPage& page) {
@@ -350,34 +610,28 @@ void WebFront::page_complete(const CompletedPage& page) {
         std::string(page.document ? "document " : "page ") + std::to_string(page.number);
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(page.ended_at.time_since_epoch()).count();
-    i.publish_history(
-        event("page", "{\"page\":" + std::to_string(i.pages_told++) + ",\"title\":" + json_string(title) +
-                          ",\"files\":" + json_strings(names) + ",\"cut_at\":" + std::to_string(ms) + "}"),
-        names);
+    std::unique_lock lock(i.mutex);
+    std::string event = sse_event(
+        "page", "{\"page\":" + std::to_string(i.pages.size()) + ",\"title\":" + json_string(title) +
+                    ",\"files\":" + json_strings(names) + ",\"cut_at\":" + std::to_string(ms) + "}");
+    i.pages.push_back({i.lines_published, std::move(event)});
+    i.files.insert(names.begin(), names.end());
+    i.wake_streams(lock);
 }
 
-void WebFront::page_in_progress(const std::vector<std::string>& lines) {
-    std::string message = event("progress", "{\"lines\":" + json_strings(lines) + "}");
-    {
-        std::lock_guard lock(impl_->mutex);
-        impl_->progress_event = std::move(message);
-        ++impl_->progress_version;
-    }
-    impl_->changed.notify_all();
+void WebFront::page_in_progress(const std::vector<ProgressLine>& lines) {
+    std::unique_lock lock(impl_->mutex);
+    impl_->progress_lines = lines;
+    ++impl_->progress_version;
+    impl_->wake_streams(lock);
 }
 
 void WebFront::state(const std::string& settings, const PrinterCounters& counters) {
-    std::string message = event(
-        "state", "{\"settings\":" + json_string(settings) + ",\"link\":" + json_string(impl_->options.link) +
-                     ",\"bytes\":" + std::to_string(counters.bytes) + ",\"commands\":" +
-                     std::to_string(counters.commands) + ",\"pages\":" + std::to_string(counters.pages) +
-                     ",\"status_requests\":" + std::to_string(counters.status_requests) + "}");
-    {
-        std::lock_guard lock(impl_->mutex);
-        impl_->state_event = std::move(message);
-        ++impl_->state_version;
-    }
-    impl_->changed.notify_all();
+    std::unique_lock lock(impl_->mutex);
+    impl_->settings = settings;
+    impl_->counters = counters;
+    ++impl_->state_version;
+    impl_->wake_streams(lock);
 }
 
 }  // namespace quenda::vprinter

@@ -6,9 +6,11 @@
 //
 // The printer's thread only hands events over (PrinterWatch, a short lock and
 // no waiting on any browser); a slow or closed browser never holds it up.
-// Safe by default: loopback unless an address is given, changes only by POST
+// Safe by default: loopback unless an address is given, nothing served
+// without the secret of its URL (or the cookie it sets), changes only by POST
 // with the token the page was served with, requests whose Host or Origin is
-// not this server's refused, and no file served but the pages announced.
+// not this server's refused, and no file served but the pages announced and
+// the transcript.
 #pragma once
 
 #include <memory>
@@ -42,20 +44,20 @@ public:
     // blocked (they are the printer's event loop's). False with the reason
     // when the address cannot be bound.
     bool start(std::string* error);
-    // "http://127.0.0.1:8631/"; valid after start().
+    // "http://127.0.0.1:8631/?token=SECRET"; valid after start().
     std::string url() const;
     // Where the run's control socket is, when it was not known at the start;
     // until then the page's changes are answered "not ready".
     void control_socket_at(const std::string& path);
-    // Tells the pages that the run has ended, lets them read what is left
-    // (a second at most), and stops serving.
+    // Tells the pages that the run has ended, lets those that read take what
+    // is left (a moment at most), and stops serving, closing every connection.
     void stop();
 
     // Pages are numbered from 0 in the order they complete; each transcript
     // line names the page that completes next after it.
     void page_complete(const CompletedPage& page) override;
     void transcript_written(const std::string& lines) override;
-    void page_in_progress(const std::vector<std::string>& lines) override;
+    void page_in_progress(const std::vector<ProgressLine>& lines) override;
     void state(const std::string& settings, const PrinterCounters& counters) override;
 
 private:

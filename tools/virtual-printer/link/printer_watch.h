@@ -21,10 +21,27 @@ struct PrinterCounters {
     bool operator==(const PrinterCounters&) const = default;
 };
 
+// Letters of one style in a line of the page in progress; the spaces before
+// letters placed further right are a run of their own, unstyled.
+struct ProgressRun {
+    std::string text;  // UTF-8; a graphic as a shaded block a letter wide
+    bool condensed = false;
+    bool expanded = false;
+    bool italic = false;
+    bool emphasized = false;
+    std::uint8_t underline = 0;  // 0 none, 1 thin, 2 thick
+    bool same_style(const ProgressRun& o) const {
+        return condensed == o.condensed && expanded == o.expanded && italic == o.italic &&
+               emphasized == o.emphasized && underline == o.underline;
+    }
+    bool operator==(const ProgressRun&) const = default;
+};
+using ProgressLine = std::vector<ProgressRun>;
+
 class PrinterWatch : public PageListener {
 public:
-    // The newest lines of the page in progress as text, a line each.
-    virtual void page_in_progress(const std::vector<std::string>& lines) = 0;
+    // The newest lines of the page in progress, a line each, with their styles.
+    virtual void page_in_progress(const std::vector<ProgressLine>& lines) = 0;
     // The settings ("paper=ok drawer=closed ...") and the counters.
     virtual void state(const std::string& settings, const PrinterCounters& counters) = 0;
 };

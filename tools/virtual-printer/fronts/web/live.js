@@ -2,6 +2,9 @@
 // a click on a control posts one "key=value" to /api/set with this page's
 // token, and the printer's next state event shows what it took.
 'use strict';
+// The secret came in the address once and is now this browser's cookie:
+// keep it out of the history and of any link copied from the address bar.
+if (location.search) history.replaceState(null, '', '/');
 const token = document.querySelector('meta[name="quenda-token"]').content;
 const pagesBox = document.getElementById('sheets');
 const paper = document.getElementById('paper');
@@ -10,6 +13,7 @@ const transcriptColumn = document.getElementById('transcript-column');
 const progress = document.getElementById('in-progress');
 const progressText = document.getElementById('progress-text');
 const latency = document.getElementById('latency');
+const pageList = document.getElementById('page-list');
 const pending = new Map(); // page number -> its transcript lines, until it completes
 
 function sheetOf(page) {
@@ -36,6 +40,45 @@ function scrollToNewest() {
   });
 }
 
+// The compact view: a run of commands that only set the letters' style (or
+// the next barcode's layout) shows as one line saying what they leave set;
+// a click on it shows its raw lines. Unknown commands stand out.
+const compact = document.getElementById('compact');
+const styleCommand = /^(expanded (on|off)|italic (on|off)|underline (off|on|thick)|emphasized (on|off)|normal letters|condensed letters)$/;
+const barcodeCommand = /^barcode (height|module width|text|text font|margin) /;
+function meaningOf(text) {
+  const at = text.indexOf('  ');
+  return at < 0 ? text : text.slice(at + 2);
+}
+function foldKind(meaning) {
+  if (styleCommand.test(meaning)) return 'style';
+  if (barcodeCommand.test(meaning)) return 'barcode';
+  return null;
+}
+// What a run of style commands leaves set, the letters first and the rest
+// grouped by value: "normal letters; italic, underline off; expanded on".
+function styleSummary(meanings) {
+  const last = new Map();
+  for (const m of meanings) {
+    if (m.endsWith(' letters')) last.set('letters', m);
+    else last.set(m.slice(0, m.indexOf(' ')), m.slice(m.indexOf(' ') + 1));
+  }
+  const parts = [];
+  const byValue = new Map();
+  for (const [name, value] of last) {
+    if (name === 'letters') { parts.unshift(value); continue; }
+    if (!byValue.has(value)) { byValue.set(value, []); parts.push(byValue.get(value)); }
+    byValue.get(value).push(name);
+  }
+  for (const [value, names] of byValue) names.push(value);
+  return parts.map((p) => typeof p === 'string' ? p : p.slice(0, -1).join(', ') + ' ' + p[p.length - 1]).join('; ');
+}
+function foldSummary(kind, meanings) {
+  if (kind === 'style') return 'style: ' + styleSummary(meanings);
+  return 'barcode: ' + meanings.map((m) => m.slice('barcode '.length)).join('; ');
+}
+
+let openFold = null; // the fold the next line of its kind goes into
 function addLine(line) {
   const item = document.createElement('li');
   item.value = line.n + 1;
@@ -45,9 +88,48 @@ function addLine(line) {
   link.textContent = line.text;
   link.addEventListener('click', (e) => { e.preventDefault(); showSheet(line.page); });
   item.appendChild(link);
+  const meaning = meaningOf(line.text);
+  if (/^unknown|incomplete command/.test(meaning)) item.classList.add('unknown');
   if (!document.getElementById('page-' + line.page)) item.classList.add('in-progress');
-  transcript.appendChild(item);
+  const kind = foldKind(meaning);
+  if (!kind) {
+    openFold = null;
+    transcript.appendChild(item);
+  } else {
+    if (!openFold || openFold.kind !== kind || openFold.page !== line.page) {
+      const fold = document.createElement('li');
+      fold.className = 'fold';
+      fold.value = line.n + 1;
+      fold.dataset.page = line.page;
+      if (item.classList.contains('in-progress')) fold.classList.add('in-progress');
+      const summary = document.createElement('button');
+      summary.type = 'button';
+      summary.className = 'summary';
+      summary.addEventListener('click', () => fold.classList.toggle('open'));
+      const raw = document.createElement('ol');
+      raw.className = 'raw';
+      fold.append(summary, raw);
+      transcript.appendChild(fold);
+      openFold = { kind, page: line.page, fold, summary, raw, meanings: [] };
+    }
+    openFold.raw.appendChild(item);
+    openFold.meanings.push(meaning);
+    openFold.summary.textContent = foldSummary(kind, openFold.meanings) +
+      (openFold.meanings.length > 1 ? ' (' + openFold.meanings.length + ' commands)' : '');
+  }
   scrollToNewest();
+}
+compact.addEventListener('change', () => {
+  document.body.classList.toggle('raw-transcript', !compact.checked);
+  scrollToNewest();
+});
+
+function fileLink(file, text, download) {
+  const link = document.createElement('a');
+  link.href = '/out/' + encodeURIComponent(file);
+  link.textContent = text;
+  if (download) link.download = file; else link.target = '_blank';
+  return link;
 }
 
 function addPage(page) {
@@ -55,8 +137,20 @@ function addPage(page) {
   const sheet = document.createElement('figure');
   sheet.className = 'sheet';
   sheet.id = 'page-' + page.page;
+  // Its title, when it was cut, and each picture alone or as a download.
   const caption = document.createElement('figcaption');
-  caption.textContent = page.title;
+  const title = document.createElement('span');
+  title.className = 'title';
+  title.textContent = page.title;
+  const time = document.createElement('time');
+  const cut = new Date(page.cut_at);
+  time.dateTime = cut.toISOString();
+  time.textContent = cut.toLocaleTimeString();
+  caption.append(title, ' ', time);
+  page.files.forEach((file, k) => {
+    const part = page.files.length > 1 ? ' ' + (k + 1) : '';
+    caption.append(' ', fileLink(file, 'open' + part, false), ' ', fileLink(file, 'PNG' + part, true));
+  });
   sheet.appendChild(caption);
   let loaded = 0;
   for (const file of page.files) {
@@ -78,6 +172,13 @@ function addPage(page) {
   pagesBox.appendChild(sheet);
   for (const item of transcript.querySelectorAll('li.in-progress'))
     if (Number(item.dataset.page) === page.page) item.classList.remove('in-progress');
+  const entry = document.createElement('li');
+  const jump = document.createElement('a');
+  jump.href = '#page-' + page.page;
+  jump.textContent = page.title;
+  jump.addEventListener('click', (e) => { e.preventDefault(); showSheet(page.page); });
+  entry.append(jump, ' ', caption.querySelector('time').cloneNode(true));
+  pageList.appendChild(entry);
   scrollToNewest();
 }
 
@@ -126,15 +227,45 @@ for (const group of document.querySelectorAll('#controls fieldset')) {
   }
 }
 
+// The whole transcript as the printer wrote it (transcript.txt), whatever
+// this page has shown.
+document.getElementById('copy-transcript').addEventListener('click', async () => {
+  const said = document.getElementById('copied');
+  try {
+    const answer = await fetch('/transcript.txt');
+    if (!answer.ok) throw new Error(answer.status);
+    await navigator.clipboard.writeText(await answer.text());
+    said.textContent = 'copied';
+  } catch (e) {
+    said.textContent = 'not copied (' + e.message + ')';
+  }
+});
+
 const events = new EventSource('/events');
 const connection = document.getElementById('connection');
 events.addEventListener('open', () => { connection.textContent = 'live'; });
 events.addEventListener('error', () => { if (connection.textContent !== 'the run has ended') connection.textContent = 'reconnecting…'; });
 events.addEventListener('line', (e) => addLine(JSON.parse(e.data)));
 events.addEventListener('page', (e) => addPage(JSON.parse(e.data)));
+// The page in progress as printed: each run in its style, expanded letters
+// twice as wide and condensed ones three quarters, so that the columns stay
+// where the printer puts them.
+function styledRun(run) {
+  const span = document.createElement('span');
+  span.textContent = run.text;
+  if (!run.style) return span;
+  const style = run.style.split(' ');
+  span.className = run.style;
+  const scale = (style.includes('expanded') ? 2 : 1) * (style.includes('condensed') ? 0.75 : 1);
+  if (scale !== 1) {
+    span.style.transform = 'scaleX(' + scale + ')';
+    span.style.marginRight = (scale - 1) * [...run.text].length + 'ch';
+  }
+  return span;
+}
 events.addEventListener('progress', (e) => {
   const lines = JSON.parse(e.data).lines;
-  progressText.textContent = lines.join('\n');
+  progressText.replaceChildren(...lines.flatMap((line, k) => [...(k ? ['\n'] : []), ...line.map(styledRun)]));
   progress.hidden = lines.length === 0;
   scrollToNewest();
 });
