@@ -146,8 +146,8 @@ struct PrinterCore::Impl {
         } else if (printed > 0) {
             const int lines_before = printed_lines;
             print(c);
-            const long rows = static_cast<long>(printed_lines - lines_before) * kLineHeightDots;
-            roll.left = rows >= roll.left ? 0 : roll.left - static_cast<unsigned>(rows);
+            const int64_t rows = int64_t{printed_lines - lines_before} * kLineHeightDots;
+            roll.left = rows >= int64_t{roll.left} ? 0 : roll.left - static_cast<unsigned>(rows);
         }
         if (roll.left > 0) return;
         settings.run_out.reset();
