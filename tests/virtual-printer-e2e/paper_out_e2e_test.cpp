@@ -126,8 +126,11 @@ TEST_P(PaperOut, AFullBufferHoldsTheProgramsWritesUntilTheSignalEndsIt) {
     const std::string held = said();
     EXPECT_EQ(std::string::npos, held.find("wrote 64")) << held;
     if (GetParam().parallel) {
-        // BUSY refuses a write: the transfer fails after the port's one-second time-out.
+        // BUSY refuses a write: the transfer fails after the port's one-second
+        // time-out. The ready wait does not wait on BUSY with the paper out, and
+        // the status read meanwhile is paper out, BUSY or not.
         EXPECT_NE(std::string::npos, held.find("failed ")) << held;
+        EXPECT_TRUE(probe_says("waited, status 32\n")) << said();
     } else {
         // XOFF: the write waits in the port, with no time-out.
         EXPECT_EQ(std::string::npos, held.find("failed ")) << held;

@@ -5,7 +5,9 @@
  *   paper_out_probe DEVICE flood
  *     prints "status N", then sends 64 pieces of 512 bytes, printing
  *     "wrote K" after each one that succeeded and "failed K" after one that
- *     did not; it ends only when the last has gone, or a signal ends it.
+ *     did not; after the first failure it waits for the printer to be ready
+ *     and prints "waited, status N". It ends only when the last has gone, or
+ *     a signal ends it.
  * Every line goes out at once. Exits with 3 when the port cannot be opened. */
 #include <stdio.h>
 #include <string.h>
@@ -41,8 +43,20 @@ int main(int argc, char** argv) {
         char piece[512];
         memset(piece, 'x', sizeof piece);
         piece[sizeof piece - 1] = '\n';
-        for (int k = 1; k <= 64; ++k)
-            say(Tarv_WritePort(piece, (int)sizeof piece) == 0 ? "wrote" : "failed", k);
+        int waited = 0;
+        for (int k = 1; k <= 64; ++k) {
+            if (Tarv_WritePort(piece, (int)sizeof piece) == 0) {
+                say("wrote", k);
+                continue;
+            }
+            say("failed", k);
+            if (!waited) {
+                /* The ready wait and the status, with the printer showing BUSY. */
+                Tarv_WaitPrinting(0);
+                say("waited, status", Tarv_PortStatus());
+                waited = 1;
+            }
+        }
     }
     return ClosePort() == 1 ? 0 : 5;
 }
