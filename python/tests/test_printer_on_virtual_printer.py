@@ -58,7 +58,7 @@ def test_the_queries_answer_the_printers_state(build, link, case, tmp_path):
         assert answers[key] == wanted, key
     # The status says what it means on the link that gave it.
     assert answers[link] is not None
-    assert printed.transcript.splitlines() == [
+    mode_commands = [
         "1B 62 01  drawer mode on",
         "1B 62 00  drawer mode off",
         "1B 4C  presenter mode on",
@@ -66,6 +66,17 @@ def test_the_queries_answer_the_printers_state(build, link, case, tmp_path):
         "1B 7E 31  document mode on",
         "1B 7E 30  document mode off",
     ]
+    # A stopped printer answers from the modes sent, but prints nothing: the
+    # commands stay in its receive buffer.
+    stopped = {"paper out": "paper out", "offline": "offline"}.get(case)
+    assert printed.transcript.splitlines() == (
+        [
+            f"-- {stopped}: printing stopped, the bytes wait in the receive buffer",
+            "-- input ended with 16 bytes still in the receive buffer, never printed",
+        ]
+        if stopped
+        else mode_commands
+    )
 
 
 @pytest.mark.parametrize("link", LINKS)

@@ -136,11 +136,18 @@ TEST_F(ServeTest, AnswersTheSerialLinePrintsBothLinksAndEndsWhenTheyHangUp) {
     EXPECT_EQ(0, set("paper=out"));
     ASSERT_TRUE(send_all(serial.get(), request));
     EXPECT_EQ("\x03", receive(serial.get(), 1));
+    // A receive buffer three quarters full holds the line; printed, it lets go.
+    EXPECT_EQ(0, set("buffer=64"));
+    ASSERT_TRUE(send_all(serial.get(), std::string(47, 'x') + "\n"));
+    EXPECT_EQ("\x13", receive(serial.get(), 1));
+    EXPECT_EQ(0, set("paper=ok"));
+    EXPECT_EQ("\x11", receive(serial.get(), 1));
 
     serial.reset();
     parallel.reset();
     ASSERT_EQ(0, wait_for_exit());
-    EXPECT_EQ(request + "SERIAL\n" + request, read_file(out_ + "/serial-bytes.bin"));
+    EXPECT_EQ(request + "SERIAL\n" + request + std::string(47, 'x') + "\n",
+              read_file(out_ + "/serial-bytes.bin"));
     EXPECT_EQ("PARALLEL\n", read_file(out_ + "/parallel-bytes.bin"));
     const std::string transcript = read_file(out_ + "/transcript.txt");
     const auto serial_text = transcript.find("text \"SERIAL\"");

@@ -55,6 +55,12 @@ TEST(Settings, EachAssignmentChangesOneSetting) {
         {"status-transcript=yes",
          "paper=ok drawer=closed document=absent presenter=empty offline=no codepage=cp850 speed=instant "
          "status-transcript=yes"},
+        {"paper=out-after:rows:300",
+         "paper=out-after:rows:300 drawer=closed document=absent presenter=empty offline=no codepage=cp850 "
+         "speed=instant status-transcript=no"},
+        {"buffer=256",
+         "paper=ok drawer=closed document=absent presenter=empty offline=no codepage=cp850 speed=instant "
+         "status-transcript=no buffer=256"},
     };
     for (const auto& c : cases) {
         Settings s;
@@ -71,7 +77,12 @@ TEST(Settings, RefusesBadTextsAndKeepsTheSettings) {
     } cases[] = {
         {"paper", "expected key=value, got \"paper\""},
         {"colour=red", "unknown setting \"colour\""},
-        {"paper=wet", "unknown value \"wet\" for paper (ok, near-end, out)"},
+        {"paper=wet",
+         "unknown value \"wet\" for paper (ok, near-end, out, out-after:bytes:N, out-after:rows:N)"},
+        {"paper=out-after:9",
+         "unknown value \"out-after:9\" for paper (out-after:bytes:N or out-after:rows:N)"},
+        {"paper=out-after:rows:",
+         "unknown value \"out-after:rows:\" for paper (out-after:bytes:N or out-after:rows:N)"},
         {"drawer=ajar", "unknown value \"ajar\" for drawer (open, closed)"},
         {"document=after:", "unknown value \"after:\" for document (after:N needs a number)"},
         {"document=after:x1", "unknown value \"after:x1\" for document (after:N needs a number)"},
@@ -79,6 +90,8 @@ TEST(Settings, RefusesBadTextsAndKeepsTheSettings) {
         {"speed=bytes:0", "unknown value \"bytes:0\" for speed (instant, bytes:N, lines:N with N > 0)"},
         {"speed=fast", "unknown value \"fast\" for speed (instant, bytes:N, lines:N with N > 0)"},
         {"codepage=utf8", "unknown value \"utf8\" for codepage (cp850, cp437, latin1)"},
+        {"buffer=63", "unknown value \"63\" for buffer (a byte count, at least 64)"},
+        {"buffer=4k", "unknown value \"4k\" for buffer (a byte count, at least 64)"},
     };
     for (const auto& c : cases) {
         Settings s;

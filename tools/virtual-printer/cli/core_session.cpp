@@ -85,8 +85,11 @@ public:
         return lines;
     }
 
+    bool holding_line() const override { return core_.holding_line(); }
+
     bool apply(std::string_view assignment, std::string* error) override {
         const bool ok = core_.set(assignment, error);
+        output_.write_transcript();  // what the change let print
         publish();
         return ok;
     }

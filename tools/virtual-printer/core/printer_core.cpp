@@ -1,6 +1,8 @@
 #include "printer_core.h"
 
 #include <algorithm>
+#include <deque>
+#include <utility>
 
 #include "code_pages.h"
 #include "command_decoder.h"
@@ -31,6 +33,20 @@ std::optional<Barcode> barcode_of(const Command& c, const BarcodeLayout& layout)
     }
 }
 
+// The reporting mode a command selects, if it is one that selects it.
+std::optional<ReportingMode> mode_set_by(const Command& c) {
+    switch (c.id) {
+        case CommandId::document_mode_on: return ReportingMode::document;
+        case CommandId::document_mode_off:
+        case CommandId::presenter_mode_off: return ReportingMode::normal;
+        case CommandId::presenter_mode_on: return ReportingMode::presenter;
+        case CommandId::drawer_mode:
+            return c.payload_size() > 0 && c.payload()[0] != 0 ? ReportingMode::drawer
+                                                               : ReportingMode::normal;
+        default: return std::nullopt;
+    }
+}
+
 }  // namespace
 
 struct PrinterCore::Impl {
@@ -42,6 +58,9 @@ struct PrinterCore::Impl {
     Transcript transcript;
     SymbolCache symbols;  // what each barcode prints, for its transcript line
     ReportingMode mode = ReportingMode::normal;
+    // What status requests report follows the mode commands as they arrive,
+    // even while the printing waits for them: a status request is never held.
+    ReportingMode report_mode = ReportingMode::normal;
     TextStyle style{};
     BarcodeLayout barcode{};
     PaperHandling paper{};
@@ -53,6 +72,105 @@ struct PrinterCore::Impl {
     unsigned document_polls = 0;
     std::chrono::nanoseconds busy_until{0};
     int jobs_ended = 0;
+
+    // A command that came while printing was stopped, with its own bytes.
+    struct HeldCommand {
+        CommandId id;
+        const CommandEntry* entry;
+        std::vector<uint8_t> bytes;
+    };
+    std::deque<HeldCommand> held;
+    size_t held_bytes = 0;
+    bool line_held = false;
+    int printed_lines = 0;             // lines pushed onto pages, for a roll counted in rows
+    bool hold_reason_pending = false;  // the roll ran out on a command's end: the next hold says so
+
+    bool stopped() const { return settings.paper == PaperState::out || settings.offline; }
+    // XOFF at three quarters full and XON at a quarter: the gap lets the
+    // host's bytes already on their way still find room.
+    size_t hold_line_at() const { return settings.receive_buffer - settings.receive_buffer / 4; }
+    size_t free_line_at() const { return settings.receive_buffer / 4; }
+    void update_line() {
+        if (held_bytes >= hold_line_at())
+            line_held = true;
+        else if (held_bytes <= free_line_at())
+            line_held = false;
+    }
+    void take(const Command& c) {
+        if (const std::optional<ReportingMode> m = mode_set_by(c)) report_mode = *m;
+        if (c.id == CommandId::status_request) {
+            apply(c);
+            return;
+        }
+        if (!stopped() && settings.run_out) {
+            print_until_the_roll_ends(c);
+            return;
+        }
+        if (!stopped()) {
+            print(c);
+            return;
+        }
+        hold(c, settings.offline                            ? "offline"
+                : std::exchange(hold_reason_pending, false) ? "the paper ran out"
+                                                            : "paper out");
+    }
+    void print(const Command& c) {
+        apply(c);
+        hand_out_piece();
+    }
+    void hold(const Command& c, std::string_view why) {
+        if (held.empty()) {
+            transcript.flush();
+            transcript.add_event(std::string(why) +
+                                 ": printing stopped, the bytes wait in the receive buffer");
+        }
+        held.push_back(HeldCommand{c.id, c.entry, std::vector<uint8_t>(c.bytes.begin(), c.bytes.end())});
+        held_bytes += c.bytes.size();
+        update_line();
+    }
+    // With a roll about to end: a byte count ends inside a text run, the
+    // rest of the run waiting; a command that does not fit waits whole. A
+    // row count ends after the command whose lines reach it.
+    void print_until_the_roll_ends(const Command& c) {
+        PaperRunOut& roll = *settings.run_out;
+        size_t printed = c.bytes.size();
+        if (roll.left == 0) printed = 0;  // nothing was left to print on
+        if (roll.unit == PaperRunOut::Unit::bytes) {
+            if (printed > roll.left) {
+                printed = c.id == CommandId::text ? roll.left : 0;
+                roll.left = 0;
+            } else {
+                roll.left -= static_cast<unsigned>(printed);
+            }
+            if (printed > 0) print(Command{c.id, c.bytes.first(printed), c.entry});
+        } else if (printed > 0) {
+            const int lines_before = printed_lines;
+            print(c);
+            const int64_t rows = int64_t{printed_lines - lines_before} * kLineHeightDots;
+            roll.left = rows >= int64_t{roll.left} ? 0 : roll.left - static_cast<unsigned>(rows);
+        }
+        if (roll.left > 0) return;
+        settings.run_out.reset();
+        settings.paper = PaperState::out;
+        if (printed < c.bytes.size())
+            hold(Command{c.id, c.bytes.subspan(printed), c.entry}, "the paper ran out");
+        else
+            hold_reason_pending = true;
+    }
+    // Prints what waited, once nothing stops the printer any more.
+    void release_held() {
+        if (held.empty() || stopped()) return;
+        transcript.add_event("printing resumed: " + std::to_string(held_bytes) +
+                             " bytes from the receive buffer");
+        while (!held.empty()) {
+            HeldCommand h = std::move(held.front());
+            held.pop_front();
+            apply(Command{h.id, std::span<const uint8_t>(h.bytes), h.entry});
+            hand_out_piece();
+        }
+        held_bytes = 0;
+        update_line();
+    }
 
     PageLayout& layout() { return mode == ReportingMode::document ? document : receipt; }
 
@@ -71,8 +189,8 @@ struct PrinterCore::Impl {
     // is a poll for the document.
     StatusInputs read_inputs(bool count_poll) {
         const bool present = document_present();
-        if (count_poll && mode == ReportingMode::document) ++document_polls;
-        return StatusInputs{mode, settings, present, printing()};
+        if (count_poll && report_mode == ReportingMode::document) ++document_polls;
+        return StatusInputs{report_mode, settings, present, printing() || line_held};
     }
 
     void add_work(size_t units) {
@@ -83,6 +201,7 @@ struct PrinterCore::Impl {
                                                       settings.speed.rate);
     }
     void add_lines(int lines) {
+        printed_lines += lines;
         if (settings.speed.unit == PrintSpeed::Unit::lines_per_second) add_work(static_cast<size_t>(lines));
     }
 
@@ -125,6 +244,7 @@ void PrinterCore::Impl::apply(const Command& c) {
     const uint8_t* p = c.payload();
     const size_t n = c.payload_size();
     const uint8_t v = n > 0 ? p[0] : 0;
+    if (const std::optional<ReportingMode> m = mode_set_by(c)) mode = *m;
     switch (c.id) {
         case CommandId::text: add_lines(layout().add_letters(c.bytes, settings.code_page, style)); break;
         case CommandId::line_feed: add_lines(layout().line_feed()); break;
@@ -146,15 +266,12 @@ void PrinterCore::Impl::apply(const Command& c) {
         case CommandId::long_slip: paper.long_slip = v != 0; break;
         case CommandId::presenter_enable: paper.presenter_enabled = v != 0; break;
         case CommandId::presenter_timeout: paper.presenter_timeout = v; break;
-        case CommandId::document_mode_on: mode = ReportingMode::document; break;
-        case CommandId::document_print_zero: break;
-        case CommandId::document_mode_off:
-            close_page(document, PageEnd::document_out);
-            mode = ReportingMode::normal;
-            break;
-        case CommandId::drawer_mode: mode = v != 0 ? ReportingMode::drawer : ReportingMode::normal; break;
-        case CommandId::presenter_mode_on: mode = ReportingMode::presenter; break;
-        case CommandId::presenter_mode_off: mode = ReportingMode::normal; break;
+        case CommandId::document_mode_off: close_page(document, PageEnd::document_out); break;
+        case CommandId::document_mode_on:
+        case CommandId::document_print_zero:
+        case CommandId::drawer_mode:
+        case CommandId::presenter_mode_on:
+        case CommandId::presenter_mode_off: break;  // the mode is set above
         case CommandId::graphic: {
             std::vector<uint16_t> columns((n - 2) / 2);
             for (size_t i = 0; i < columns.size(); ++i)
@@ -187,11 +304,11 @@ PrinterCore::PrinterCore(Settings settings, TimeSource clock)
 PrinterCore::~PrinterCore() = default;
 
 void PrinterCore::feed(const uint8_t* bytes, size_t count) {
-    impl_->decoder.feed(bytes, count, [this](const Command& c) {
-        impl_->apply(c);
-        impl_->hand_out_piece();
-    });
+    impl_->decoder.feed(bytes, count, [this](const Command& c) { impl_->take(c); });
 }
+
+bool PrinterCore::holding_line() const { return impl_->line_held; }
+size_t PrinterCore::bytes_held() const { return impl_->held_bytes; }
 
 std::vector<uint8_t> PrinterCore::take_serial_replies() {
     std::vector<uint8_t> out;
@@ -206,7 +323,7 @@ uint8_t PrinterCore::parallel_status_lines() {
 uint8_t PrinterCore::peek_parallel_status_lines() const {
     const Impl& i = *impl_;
     return vprinter::parallel_status_lines(
-        StatusInputs{i.mode, i.settings, i.document_present(), i.printing()});
+        StatusInputs{i.report_mode, i.settings, i.document_present(), i.printing() || i.line_held});
 }
 
 bool PrinterCore::printing() const { return impl_->printing(); }
@@ -218,14 +335,20 @@ bool PrinterCore::set(std::string_view assignment, std::string* error) {
         changed.document.polls != impl_->settings.document.polls)
         impl_->document_polls = 0;
     impl_->settings = changed;
+    impl_->hold_reason_pending = false;
+    impl_->update_line();
+    impl_->release_held();
     return true;
 }
 
 const Settings& PrinterCore::settings() const { return impl_->settings; }
 
 void PrinterCore::finish() {
-    impl_->decoder.finish([this](const Command& c) { impl_->apply(c); });
+    impl_->decoder.finish([this](const Command& c) { impl_->take(c); });
     impl_->transcript.flush();
+    if (impl_->held_bytes > 0)
+        impl_->transcript.add_event("input ended with " + std::to_string(impl_->held_bytes) +
+                                    " bytes still in the receive buffer, never printed");
     impl_->close_page(impl_->receipt, PageEnd::end_of_input);
     impl_->close_page(impl_->document, PageEnd::end_of_input);
 }

@@ -42,7 +42,10 @@ public:
     PrinterCore& operator=(const PrinterCore&) = delete;
 
     // Takes the next bytes from the host, in any split: a command cut
-    // between two calls is completed by the next one.
+    // between two calls is completed by the next one. While the paper is out
+    // or the printer offline, they wait in the receive buffer (status
+    // requests are still answered at once) and are printed, in order, when
+    // set() brings the paper back and the printer online.
     void feed(const uint8_t* bytes, size_t count);
     void feed(std::string_view bytes) { feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()); }
 
@@ -55,6 +58,14 @@ public:
     uint8_t parallel_status_lines();
     // The same lines without counting a poll.
     uint8_t peek_parallel_status_lines() const;
+
+    // True while the printer holds the line: its receive buffer is three
+    // quarters full while the paper is out or it is offline, and it stays so
+    // until the buffer is back to a quarter. The parallel lines show BUSY
+    // meanwhile; a serial front sends XOFF, and XON once it ends.
+    bool holding_line() const;
+    // Bytes waiting in the receive buffer to be printed.
+    size_t bytes_held() const;
 
     // True while received work is still "printing" at the set speed. The
     // parallel lines show BUSY meanwhile; a serial front shows it on DSR/CTS.

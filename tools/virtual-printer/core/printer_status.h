@@ -24,7 +24,7 @@ struct StatusInputs {
     ReportingMode mode;
     const Settings& settings;
     bool document_present;  // as this very reading sees it
-    bool printing;
+    bool printing;  // or holding the line: either shows BUSY
 };
 
 // The reply byte to the serial status request 05 00.
@@ -36,7 +36,7 @@ uint8_t serial_status_reply(const StatusInputs& in);
 
 // The parallel status lines (libieee1284 masks). Each state shows the lines
 // that a host decodes to the same answer as the serial reply above; BUSY is
-// added while printing.
+// added while printing or holding the line.
 uint8_t parallel_status_lines(const StatusInputs& in);
 
 }  // namespace quenda::vprinter

@@ -254,6 +254,13 @@ void Transcript::add(const Command& c, CodePage code_page, std::string_view note
     end_line();
 }
 
+void Transcript::add_event(std::string_view what) {
+    flush();
+    text_ += "-- ";
+    text_ += what;
+    end_line();
+}
+
 void Transcript::add_status_request(uint8_t reply) {
     flush();
     text_ += "05 00  status request, reply ";

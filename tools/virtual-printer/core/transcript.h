@@ -31,6 +31,8 @@ public:
     void add(const Command& command, CodePage code_page, std::string_view note = {});
     // A status request and the reply it got (only when asked for).
     void add_status_request(uint8_t reply);
+    // A line of the printer's own, not a command: "-- paper out: ...".
+    void add_event(std::string_view what);
     // Writes out whatever is held.
     void flush();
     // The lines written and not yet taken, one an entry.

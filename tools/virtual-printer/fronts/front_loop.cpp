@@ -32,6 +32,8 @@ struct FrontLoop::Client {
 namespace {
 
 constexpr std::size_t kReadChunk = 4096;
+constexpr unsigned char kXon = 0x11;
+constexpr unsigned char kXoff = 0x13;
 // After the program has ended, this many chunks at most are still taken from
 // each link: what it left behind, but not a flood from a process it left
 // running, which would otherwise keep the front from ever finishing.
@@ -129,6 +131,8 @@ int FrontLoop::serve_until_exit(pid_t child) {
         if (parallel < fds.size() && (fds[parallel].revents & POLLIN))
             accept_clients(endpoints_.parallel_listener, true);
 
+        follow_serial_flow();
+
         if (fds[signals].revents & POLLIN) {
             signalfd_siginfo info{};
             while (read(endpoints_.signal_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
@@ -172,6 +176,15 @@ FrontLoop::Served FrontLoop::serve_pty_input() {
     // A pseudo-terminal hands out less than a chunk per read even when more
     // is waiting: only EAGAIN says it is empty.
     return Served::more;
+}
+
+// A full receive buffer holds the line as a printer's own flow control does:
+// the program's terminal stops sending at the XOFF and goes on at the XON.
+void FrontLoop::follow_serial_flow() {
+    if (!pty_open_ || printer_.holding_line() == xoff_sent_) return;
+    xoff_sent_ = !xoff_sent_;
+    pty_output_ += static_cast<char>(xoff_sent_ ? kXoff : kXon);
+    flush_pty_output();
 }
 
 void FrontLoop::flush_pty_output() {
@@ -261,6 +274,12 @@ bool FrontLoop::answer_parallel(Client& client) {
             std::uint32_t count = little_endian_u32(client.input, at + 1);
             if (count > QUENDA_VP_WIRE_MAX_PIECE) return false;  // no stand-in of ours sends that
             if (client.input.size() - at - 5 < count) break;
+            if (printer_.holding_line()) {
+                // BUSY: nothing taken; the stand-in tries again until its time-out.
+                at += 5 + count;
+                ok = queue_reply(client, std::string(1, static_cast<char>(QUENDA_VP_WIRE_WRITE_BUSY)));
+                continue;
+            }
             printer_.receive(reinterpret_cast<const std::uint8_t*>(client.input.data() + at + 5), count);
             at += 5 + count;
             ok = queue_reply(client, std::string(1, static_cast<char>(QUENDA_VP_WIRE_WRITE_DONE)));

@@ -48,6 +48,7 @@ private:
     enum class Served { gone, drained, more };
     Served serve_pty_input();
     void flush_pty_output();
+    void follow_serial_flow();
     void accept_clients(int listener, bool parallel);
     Served serve_client(Client& client);
     bool answer_parallel(Client& client);
@@ -59,6 +60,7 @@ private:
     FrontEndpoints endpoints_;
     std::string pty_output_;
     bool pty_open_ = true;
+    bool xoff_sent_ = false;  // the serial line is held until an XON
     std::vector<std::unique_ptr<Client>> clients_;
     // Out of descriptors, accepting pauses until then.
     std::chrono::steady_clock::time_point accepting_again_{};

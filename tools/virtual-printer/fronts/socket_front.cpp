@@ -67,8 +67,15 @@ public:
     std::string take_serial_replies() override {
         std::string out = std::move(flow_);
         flow_.clear();
-        return out + printer_.take_serial_replies();
+        out += printer_.take_serial_replies();
+        // A full receive buffer holds the line by itself, as on the pty.
+        if (printer_.holding_line() != line_held_) {
+            line_held_ = !line_held_;
+            out += line_held_ ? kXoff : kXon;
+        }
+        return out;
     }
+    bool holding_line() const override { return printer_.holding_line(); }
     std::uint8_t parallel_status_lines() override { return printer_.parallel_status_lines(); }
     bool apply(std::string_view assignment, std::string* error) override {
         const std::string_view prefix = "flow=";
@@ -85,6 +92,7 @@ public:
 private:
     PrinterLink& printer_;
     std::string flow_;
+    bool line_held_ = false;
 };
 
 SocketFront::SocketFront(PrinterLink& printer, SocketFrontEndpoints endpoints)

@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "parallel_wire.h"
@@ -163,12 +164,25 @@ STANDIN_API int ieee1284_read_status(struct parport* port) {
     return lines;
 }
 
+static long long monotonic_ms(void) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+/* How often a write looks again at a printer that showed BUSY. */
+#define BUSY_RETRY_MS 10
+
 STANDIN_API ssize_t ieee1284_compat_write(struct parport* port, int flags, const char* buffer, size_t len) {
     (void)flags;
     struct standin_port* s = state_of(port);
     if (s == NULL || s->fd < 0 || !s->claimed) return E1284_INVALIDPORT;
     if (buffer == NULL && len > 0) return E1284_INVALIDPORT;
     size_t done = 0;
+    /* A busy printer takes nothing: the piece is offered again until the
+     * port's time-out has passed since the last byte went, as a real port's
+     * handshake waits for BUSY to drop. */
+    long long busy_since = -1;
     /* A write of no bytes is still one request: the printer sees every call. */
     do {
         size_t piece = len - done;
@@ -181,7 +195,15 @@ STANDIN_API ssize_t ieee1284_compat_write(struct parport* port, int flags, const
         unsigned char reply = 0;
         int rc = read_reply(s, &reply);
         if (rc != 0) return rc;
+        if (reply == QUENDA_VP_WIRE_WRITE_BUSY) {
+            if (busy_since < 0) busy_since = monotonic_ms();
+            if (monotonic_ms() - busy_since >= timeout_ms(s))
+                return done > 0 ? (ssize_t)done : E1284_TIMEDOUT;
+            poll(NULL, 0, BUSY_RETRY_MS);
+            continue;
+        }
         if (reply != QUENDA_VP_WIRE_WRITE_DONE) return E1284_SYS;
+        busy_since = -1;
         done += piece;
     } while (done < len);
     return (ssize_t)done;

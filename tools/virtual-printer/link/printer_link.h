@@ -20,6 +20,9 @@ public:
     virtual std::string take_serial_replies() = 0;
     // The five S1284_* status lines as a parallel status read sees them now.
     virtual std::uint8_t parallel_status_lines() = 0;
+    // True while the printer's receive buffer is too full to take more: a
+    // serial front sends XOFF, and XON once it is false again.
+    virtual bool holding_line() const { return false; }
     // One "key=value" state change; false (with the reason) when refused.
     virtual bool apply(std::string_view assignment, std::string* error) = 0;
 };

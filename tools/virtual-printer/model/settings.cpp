@@ -7,6 +7,9 @@
 namespace quenda::vprinter {
 namespace {
 
+// Below this a held line could not even take a whole status request's worth of slack.
+constexpr unsigned kMinReceiveBuffer = 64;
+
 std::optional<unsigned> parse_count(std::string_view text) {
     if (text.empty() || text.size() > 9) return std::nullopt;
     unsigned value = 0;
@@ -39,14 +42,23 @@ bool Settings::apply(std::string_view assignment, std::string* error) {
     const std::string bad_value = "unknown value \"" + std::string(value) + "\" for " + std::string(key);
 
     if (key == "paper") {
-        if (value == "ok")
+        if (value.starts_with("out-after:")) {
+            const std::string_view count = value.substr(10);
+            const bool rows = count.starts_with("rows:");
+            const auto n =
+                rows || count.starts_with("bytes:") ? parse_count(count.substr(rows ? 5 : 6)) : std::nullopt;
+            if (!n) return fail(error, bad_value + " (out-after:bytes:N or out-after:rows:N)");
+            paper = PaperState::near_end;
+            run_out = PaperRunOut{rows ? PaperRunOut::Unit::rows : PaperRunOut::Unit::bytes, *n};
+        } else if (value == "ok")
             paper = PaperState::ok;
         else if (value == "near-end")
             paper = PaperState::near_end;
         else if (value == "out")
             paper = PaperState::out;
         else
-            return fail(error, bad_value + " (ok, near-end, out)");
+            return fail(error, bad_value + " (ok, near-end, out, out-after:bytes:N, out-after:rows:N)");
+        if (!value.starts_with("out-after:")) run_out.reset();
     } else if (key == "drawer") {
         if (value == "open")
             drawer = DrawerState::open;
@@ -104,6 +116,10 @@ bool Settings::apply(std::string_view assignment, std::string* error) {
         const auto on = parse_switch(value);
         if (!on) return fail(error, bad_value + " (yes, no)");
         status_in_transcript = *on;
+    } else if (key == "buffer") {
+        const auto n = parse_count(value);
+        if (!n || *n < kMinReceiveBuffer) return fail(error, bad_value + " (a byte count, at least 64)");
+        receive_buffer = *n;
     } else {
         return fail(error, "unknown setting \"" + std::string(key) + "\"");
     }
@@ -113,6 +129,9 @@ bool Settings::apply(std::string_view assignment, std::string* error) {
 std::string Settings::describe() const {
     static const char* const paper_names[] = {"ok", "near-end", "out"};
     std::string s = "paper=" + std::string(paper_names[static_cast<int>(paper)]);
+    if (run_out)
+        s = std::string("paper=out-after:") +
+            (run_out->unit == PaperRunOut::Unit::rows ? "rows:" : "bytes:") + std::to_string(run_out->left);
     s += drawer == DrawerState::open ? " drawer=open" : " drawer=closed";
     switch (document.kind) {
         case DocumentSetting::Kind::absent: s += " document=absent"; break;
@@ -130,6 +149,8 @@ std::string Settings::describe() const {
         case PrintSpeed::Unit::lines_per_second: s += " speed=lines:" + std::to_string(speed.rate); break;
     }
     s += status_in_transcript ? " status-transcript=yes" : " status-transcript=no";
+    // Told only when changed, so the usual state reads as it always has.
+    if (receive_buffer != Settings{}.receive_buffer) s += " buffer=" + std::to_string(receive_buffer);
     return s;
 }
 

@@ -3,7 +3,9 @@
  *
  * Every request gets exactly one reply byte, so a status read answered by the
  * front already reflects every byte written before it on the same socket:
- *   'W' u32-little-endian count, count bytes   ->  'w'
+ *   'W' u32-little-endian count, count bytes   ->  'w', or 'b' when the
+ *                                                  printer is busy and took
+ *                                                  none of them
  *   'S'                                        ->  the five status lines
  *                                                  (S1284_* bits, as read)
  */
@@ -19,6 +21,7 @@
 enum {
     QUENDA_VP_WIRE_WRITE = 'W',
     QUENDA_VP_WIRE_WRITE_DONE = 'w',
+    QUENDA_VP_WIRE_WRITE_BUSY = 'b',
     QUENDA_VP_WIRE_STATUS = 'S',
     /* Bigger writes go out as several requests, in order. */
     QUENDA_VP_WIRE_MAX_PIECE = 65536
