@@ -764,7 +764,10 @@ unplugged() {
     failed=$(usb_field "$name" "$prefix " failed-after-ms) calls=$(usb_field "$name" "$prefix " calls-before)
     [[ -n $failed ]] || { echo "no measurement"; return 1; }
     [[ $(usb_field "$name" "$prefix " failing-result) == 0 ]] || { echo "$what did not fail with 0"; return 1; }
-    ((failed < unplug_delay_ms + 3000)) || { echo "$what failed only ${failed} ms after the host's go"; return 1; }
+    # Linux 6.1 (Debian 12) fails the call in progress some 20 ms after the
+    # adapter goes; 6.12 (Debian 13) was seen taking 5.3 s for a status
+    # reading. Either is a failure, not a hang: the bound is 10 s.
+    ((failed < unplug_delay_ms + 10000)) || { echo "$what failed only ${failed} ms after the host's go"; return 1; }
     [[ $(usb_field "$name" "$prefix " format-after) == 0 && $(usb_field "$name" "$prefix " status-after) == 4294967294 ]] ||
         { echo "after the unplug: $(scenario_results "$name" | grep "^$prefix ")"; return 1; }
     [[ $(usb_field "$name" "$name link-after-unplug" link-after-unplug) == none ]] || { echo "the link outlived the adapter"; return 1; }
