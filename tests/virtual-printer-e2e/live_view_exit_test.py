@@ -3,10 +3,10 @@
 
 A program prints a few thousand lines on the virtual printer, run with --web,
 while pages hold the event stream open and read nothing after its first
-bytes. The printer must end within a second of its program, whatever those
-pages do, with the transcript written.
+bytes. The printer must end within a second of its program (BOUND seconds,
+for a slower build), whatever those pages do, with the transcript written.
 
-    live_view_exit_test.py VIRTUAL_PRINTER
+    live_view_exit_test.py VIRTUAL_PRINTER [BOUND]
 
 Exits 77 (skipped) when no private mount namespace can be made for
 /dev/ttyS0."""
@@ -46,14 +46,15 @@ def stalled_page(port, secret):
 
 def main():
     virtual_printer = sys.argv[1]
+    bound = float(sys.argv[2]) if len(sys.argv) > 2 else 1.0  # seconds
     scratch = tempfile.mkdtemp(prefix="quenda-live-exit-")
     try:
-        return run(virtual_printer, scratch)
+        return run(virtual_printer, scratch, bound)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
 
 
-def run(virtual_printer, scratch):
+def run(virtual_printer, scratch, bound):
     go, done = os.path.join(scratch, "go"), os.path.join(scratch, "done")
     os.mkfifo(go)
     os.mkfifo(done)
@@ -93,7 +94,7 @@ def run(virtual_printer, scratch):
         waited = time.monotonic() - program_ended
         if status != 0:
             fail(f"the run ended with {status}: {''.join(said)}")
-        if waited >= 1.0:
+        if waited >= bound:
             fail(f"the printer ended {waited:.2f} s after its program, held up by pages that read nothing")
         with open(os.path.join(scratch, "out", "transcript.txt")) as f:
             written = f.read()
