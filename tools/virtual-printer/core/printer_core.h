@@ -68,7 +68,7 @@ public:
     size_t bytes_held() const;
 
     // True while received work is still "printing" at the set speed. The
-    // parallel lines show BUSY meanwhile; a serial front shows it on DSR/CTS.
+    // parallel lines show BUSY meanwhile; the serial link shows nothing of it.
     bool printing() const;
 
     // Changes one setting at any time; see Settings::apply for the texts.
