@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,59 +44,92 @@ public:
     std::vector<CompletedPage> told;
 };
 
+// A core whose pages are written into a folder as they are printed.
+struct StreamedPrinter {
+    explicit StreamedPrinter(const fs::path& dir) {
+        std::string error;
+        std::optional<OutputDirectory> out = OutputDirectory::open(dir, &error);
+        EXPECT_TRUE(out) << error;
+        if (!out) return;
+        output = std::make_unique<PrinterOutput>(std::move(*out), &pages);
+        output->attach(core);
+    }
+    ManualClock clock;
+    PrinterCore core{Settings{}, clock.source()};
+    Pages pages;
+    std::unique_ptr<PrinterOutput> output;
+};
+
 using StreamedOutput = Scratch;
 
 TEST_F(StreamedOutput, EachPageIsWrittenAndToldOfAsSoonAsItIsCut) {
+    StreamedPrinter printer(root_ / "out");
+    ASSERT_TRUE(printer.output);
     std::string error;
-    std::optional<OutputDirectory> dir = OutputDirectory::open(root_ / "out", &error);
-    ASSERT_TRUE(dir) << error;
-    ManualClock clock;
-    PrinterCore core(Settings{}, clock.source());
-    Pages pages;
-    PrinterOutput output(std::move(*dir), &pages);
-    output.attach(core);
 
-    core.feed("one\n\x1B\x6D");
-    ASSERT_EQ(pages.told.size(), 1u);
-    EXPECT_FALSE(pages.told[0].document);
-    EXPECT_EQ(pages.told[0].number, 1);
-    EXPECT_EQ(pages.told[0].files, std::vector<std::string>{(root_ / "out" / "page-001.png").string()});
+    printer.core.feed("one\n\x1B\x6D");
+    printer.output->write_transcript();  // as every reader does after feeding: waits for the pictures
+    ASSERT_EQ(printer.pages.told.size(), 1u);
+    EXPECT_FALSE(printer.pages.told[0].document);
+    EXPECT_EQ(printer.pages.told[0].number, 1);
+    EXPECT_EQ(printer.pages.told[0].files,
+              std::vector<std::string>{(root_ / "out" / "page-001.png").string()});
     EXPECT_EQ(read(root_ / "out" / "page-001.png").substr(1, 3), "PNG");
     EXPECT_EQ(read(root_ / "out" / "transcript.txt"), "text \"one\"\n0A  line feed\n1B 6D  partial cut\n");
-    EXPECT_TRUE(core.pages().empty());
+    EXPECT_TRUE(printer.core.pages().empty());
 
-    core.feed("two\n");
-    core.finish();
-    ASSERT_TRUE(output.finish(&error)) << error;
-    ASSERT_EQ(pages.told.size(), 2u);
-    EXPECT_EQ(pages.told[1].number, 2);
+    printer.core.feed("two\n");
+    printer.core.finish();
+    ASSERT_TRUE(printer.output->finish(&error)) << error;
+    ASSERT_EQ(printer.pages.told.size(), 2u);
+    EXPECT_EQ(printer.pages.told[1].number, 2);
     EXPECT_TRUE(fs::exists(root_ / "out" / "page-002.png"));
-    EXPECT_EQ(output.pages_written(), 2);
-    EXPECT_EQ(output.transcript_lines_written(), 5u);
+    EXPECT_EQ(printer.output->pages_written(), 2);
+    EXPECT_EQ(printer.output->transcript_lines_written(), 5u);
 }
 
 TEST_F(StreamedOutput, ALongPageIsWrittenPictureByPictureWhileItIsPrinted) {
+    StreamedPrinter printer(root_);
+    ASSERT_TRUE(printer.output);
     std::string error;
-    std::optional<OutputDirectory> dir = OutputDirectory::open(root_, &error);
-    ASSERT_TRUE(dir) << error;
-    ManualClock clock;
-    PrinterCore core(Settings{}, clock.source());
-    Pages pages;
-    PrinterOutput output(std::move(*dir), &pages);
-    output.attach(core);
 
     // 1,500 lines of 24 dots: more than one picture holds (1,364 lines).
-    for (int i = 0; i < 1500; ++i) core.feed("line " + std::to_string(i) + "\n");
+    for (int i = 0; i < 1500; ++i) printer.core.feed("line " + std::to_string(i) + "\n");
+    printer.output->write_transcript();
     EXPECT_TRUE(fs::exists(root_ / "page-001.png"));
     EXPECT_FALSE(fs::exists(root_ / "page-001-2.png"));
-    EXPECT_TRUE(pages.told.empty());
+    EXPECT_TRUE(printer.pages.told.empty());
 
-    core.feed("\x1B\x77");
-    ASSERT_EQ(pages.told.size(), 1u);
-    EXPECT_EQ(pages.told[0].files, (std::vector<std::string>{(root_ / "page-001.png").string(),
-                                                             (root_ / "page-001-2.png").string()}));
-    core.finish();
-    EXPECT_TRUE(output.finish(&error)) << error;
+    printer.core.feed("\x1B\x77");
+    printer.output->write_transcript();
+    ASSERT_EQ(printer.pages.told.size(), 1u);
+    EXPECT_EQ(printer.pages.told[0].files, (std::vector<std::string>{(root_ / "page-001.png").string(),
+                                                                     (root_ / "page-001-2.png").string()}));
+    printer.core.finish();
+    EXPECT_TRUE(printer.output->finish(&error)) << error;
+}
+
+// A picture that cannot be written (a folder is in its place) fails the run
+// with its name; the pages after it are written and told all the same.
+TEST_F(StreamedOutput, APictureThatCannotBeWrittenIsReportedAndThePagesAfterItGoOn) {
+    fs::create_directories(root_ / "out" / "page-002.png" / "in-the-way");
+    StreamedPrinter printer(root_ / "out");
+    ASSERT_TRUE(printer.output);
+    std::string error;
+    printer.core.feed(
+        "one\n\x1B\x6D"
+        "two\n\x1B\x6D"
+        "three\n\x1B\x6D");
+    printer.core.finish();
+    EXPECT_FALSE(printer.output->finish(&error));
+    EXPECT_NE(error.find("cannot write " + (root_ / "out" / "page-002.png").string()), std::string::npos)
+        << error;
+    ASSERT_EQ(printer.pages.told.size(), 3u);
+    EXPECT_EQ(printer.pages.told[1].number, 2);
+    EXPECT_TRUE(printer.pages.told[1].files.empty());
+    EXPECT_EQ(printer.pages.told[2].files,
+              std::vector<std::string>{(root_ / "out" / "page-003.png").string()});
+    EXPECT_TRUE(fs::exists(root_ / "out" / "page-003.png"));
 }
 
 // A full disk (here a file size limit, which cuts a write short the same way)

@@ -104,7 +104,7 @@ OutputDirectory::~OutputDirectory() {
 
 int OutputDirectory::create_temporary(const std::string& name, std::string* temporary,
                                       std::string* error) const {
-    static std::minstd_rand next(std::random_device{}());
+    static thread_local std::minstd_rand next(std::random_device{}());
     for (int attempt = 0; attempt < 100; ++attempt) {
         *temporary = "." + name + "." + std::to_string(next());
         const int fd =

@@ -66,8 +66,31 @@ PrinterOutput::~PrinterOutput() {
     if (transcript_ >= 0) close(transcript_);
 }
 
-void PrinterOutput::failed(const std::string& why) {
-    if (error_.empty()) error_ = why;
+void PrinterOutput::failed(const std::string& why) { notices_.push_back({Notice::Kind::failure, why, {}}); }
+
+void PrinterOutput::tell() {
+    std::vector<WrittenPage> written = renderer_->pages.wait();
+    size_t next = 0;
+    for (Notice& notice : notices_) {
+        switch (notice.kind) {
+            case Notice::Kind::lines:
+                if (listener_) listener_->transcript_written(notice.text);
+                break;
+            case Notice::Kind::failure:
+                if (error_.empty()) error_ = notice.text;
+                break;
+            case Notice::Kind::page: {
+                if (next == written.size()) break;  // cannot be: the renderer ends each page it is given
+                WrittenPage& page = written[next++];
+                if (error_.empty()) error_ = page.error;
+                for (const std::string& f : page.files)
+                    notice.page.files.push_back((dir_.path() / f).string());
+                if (listener_) listener_->page_complete(notice.page);
+                break;
+            }
+        }
+    }
+    notices_.clear();
 }
 
 void PrinterOutput::attach(PrinterCore& core) {
@@ -76,11 +99,17 @@ void PrinterOutput::attach(PrinterCore& core) {
 }
 
 void PrinterOutput::write_transcript() {
+    take_transcript();
+    tell();
+}
+
+void PrinterOutput::take_transcript() {
     if (!core_) return;
-    const std::string lines = core_->take_transcript();
+    std::string lines = core_->take_transcript();
+    if (lines.empty()) return;
     transcript_lines_ += static_cast<size_t>(std::count(lines.begin(), lines.end(), '\n'));
-    if (!lines.empty() && transcript_kept_.empty()) append_transcript(lines);
-    if (listener_ && !lines.empty()) listener_->transcript_written(lines);
+    if (transcript_kept_.empty()) append_transcript(lines);
+    if (listener_) notices_.push_back({Notice::Kind::lines, std::move(lines), {}});
 }
 
 void PrinterOutput::take_piece(PagePiece&& piece) {
@@ -89,16 +118,11 @@ void PrinterOutput::take_piece(PagePiece&& piece) {
         piece.kind == PageKind::document, piece.number, {}, std::chrono::system_clock::now()};
     // The transcript first: it is the record of what arrived even when a
     // picture cannot be written.
-    write_transcript();
-    std::vector<std::string> files;
-    std::string error;
-    if (!renderer_->pages.add(std::move(piece), &files, &error)) failed(error);
+    take_transcript();
+    renderer_->pages.add(std::move(piece));
     if (!page_ends) return;
     ++pages_;
-    if (!listener_) return;
-    CompletedPage written = page;
-    for (const std::string& f : files) written.files.push_back((dir_.path() / f).string());
-    listener_->page_complete(written);
+    notices_.push_back({Notice::Kind::page, {}, page});
 }
 
 bool PrinterOutput::finish(std::string* error) {
@@ -109,6 +133,7 @@ bool PrinterOutput::finish(std::string* error) {
         if (!closed)
             failed("cannot write " + (dir_.path() / kTranscriptName).string() + ": " + std::strerror(errno));
     }
+    tell();
     if (error_.empty()) return true;
     // A picture may have failed first; what the transcript kept is told all the same.
     if (!transcript_kept_.empty() && error_.find(transcript_kept_) == std::string::npos)
@@ -128,12 +153,10 @@ bool write_output(const PrinterCore& core, const std::filesystem::path& dir, std
     PageRenderer renderer([&folder](const std::string& name, std::span<const uint8_t> png, std::string* e) {
         return folder->write_file(name, png, e);
     });
-    for (const Page& page : core.pages()) {
-        std::string e;
-        if (!renderer.add(PagePiece{page.kind, page.number, page.items, page.end}, nullptr, &e) &&
-            first_error.empty())
-            first_error = e;
-    }
+    for (const Page& page : core.pages())
+        renderer.add(PagePiece{page.kind, page.number, page.items, page.end});
+    for (const WrittenPage& page : renderer.wait())
+        if (first_error.empty()) first_error = page.error;
     if (first_error.empty()) return true;
     if (error) *error = first_error;
     return false;

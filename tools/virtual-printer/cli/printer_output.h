@@ -34,7 +34,10 @@ public:
     // outlives this object's use of it.
     void attach(PrinterCore& core);
     // Writes the transcript lines the core has written so far (done at each
-    // page's end anyway; call it as often as is cheap to keep memory low).
+    // page's end anyway; call it as often as is cheap to keep memory low),
+    // waits until the pages completed so far are written (their pictures are
+    // encoded on the renderer's thread while the core goes on), then tells
+    // the listener of the lines and pages in the order they came.
     void write_transcript();
     // After core.finish(): writes what is left. False with the first failure
     // met on the way (pages go on being written after one failed).
@@ -45,6 +48,8 @@ public:
 
 private:
     void take_piece(PagePiece&& piece);
+    // Writes the core's new transcript lines; the listener hears of them at tell().
+    void take_transcript();
     // Creates transcript.txt the first time; false when it cannot be had.
     bool open_transcript();
     // Appends whole lines to it; see give_up_transcript.
@@ -52,9 +57,19 @@ private:
     // A disk that took only `written` bytes of `lines` (`why` the error):
     // the file is cut back to its last whole line and written no more.
     void give_up_transcript(const std::string& lines, size_t written, int why);
+    // Records the first failure in the order things were written.
     void failed(const std::string& why);
+    // Waits for the pictures, then tells and records what came meanwhile.
+    void tell();
 
     struct Renderer;
+    // A page, transcript lines or a failure, told or recorded once the
+    // pictures before it are written.
+    struct Notice {
+        enum class Kind { lines, failure, page } kind;
+        std::string text;    // the lines, or why it failed
+        CompletedPage page;  // for a page: its files once written
+    };
     OutputDirectory dir_;
     PageListener* listener_;
     PrinterCore* core_ = nullptr;
@@ -65,6 +80,7 @@ private:
     size_t transcript_lines_kept_ = 0;
     std::string transcript_kept_;  // what a cut transcript holds, once cut
     std::string error_;            // the first failure
+    std::vector<Notice> notices_;  // since the last tell()
     int pages_ = 0;
     size_t transcript_lines_ = 0;
 };

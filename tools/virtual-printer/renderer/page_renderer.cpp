@@ -13,7 +13,6 @@
 #include "barcode_symbol.h"
 #include "glyph_cache.h"
 #include "letter_font.h"
-#include "mono_png.h"
 #include "symbol_cache.h"
 #include "symbol_dots.h"
 
@@ -239,42 +238,43 @@ void draw_item(Canvas& c, const PreparedItem& p, double top) {
         draw_barcode(c, p, std::get<Barcode>(p.item), top);
 }
 
-// Draws the items of one picture band by band into an 8-bit surface (every
-// dot 0 or 255: nothing is anti-aliased) and encodes its rows, one bit a
-// dot, as they are drawn.
 // A row of the picture: its edges (a dot on every other row, the outermost
 // columns), then the print area's bytes, which the caller fills.
 class PictureRow {
 public:
     uint8_t* paper() { return bytes_.data() + 1; }
     void blank() { std::fill(bytes_.begin() + 1, bytes_.end() - 1, 0xFF); }
-    void write(MonoPngEncoder& encoder) {
+    void write(std::vector<uint8_t>& rows) {
         const bool dotted = (row_++ % 2) == 0;
         bytes_.front() = dotted ? 0x7F : 0xFF;  // the leftmost dot black
         bytes_.back() = dotted ? 0xFE : 0xFF;   // the rightmost
-        encoder.write_row(bytes_.data());
+        rows.insert(rows.end(), bytes_.begin(), bytes_.end());
     }
     // The cut's line across the whole picture, edges included.
-    void write_cut(MonoPngEncoder& encoder, PageEnd end) {
+    void write_cut(std::vector<uint8_t>& rows, PageEnd end) {
         for (size_t i = 0; i < bytes_.size(); ++i)
             bytes_[i] = end == PageEnd::full_cut || i % 2 ? 0x00 : 0xFF;
-        encoder.write_row(bytes_.data());
+        rows.insert(rows.end(), bytes_.begin(), bytes_.end());
         ++row_;
     }
+    static constexpr size_t kBytes = kRowBytes + 2;
 
 private:
-    std::array<uint8_t, kRowBytes + 2> bytes_;
+    std::array<uint8_t, kBytes> bytes_;
     int row_ = 0;
 };
 
 bool is_cut(std::optional<PageEnd> end) { return end == PageEnd::full_cut || end == PageEnd::partial_cut; }
 
-bool encode_picture(const std::vector<PreparedItem>& items, int height, std::optional<PageEnd> end,
-                    GlyphCache& glyphs, std::vector<uint8_t>* png, std::string* error) {
-    MonoPngEncoder encoder(kPictureWidthDots, height, png);
+// Draws the items of one picture band by band into an 8-bit surface (every
+// dot 0 or 255: nothing is anti-aliased) and packs its rows, one bit a dot.
+std::vector<uint8_t> draw_picture(const std::vector<PreparedItem>& items, int height,
+                                  std::optional<PageEnd> end, GlyphCache& glyphs) {
+    std::vector<uint8_t> rows;
+    rows.reserve(static_cast<size_t>(height) * PictureRow::kBytes);
     PictureRow row;
     row.blank();
-    for (int y = 0; y < kPageMargin; ++y) row.write(encoder);
+    for (int y = 0; y < kPageMargin; ++y) row.write(rows);
     std::vector<PlacedGlyph> placed;
     for (size_t first = 0; first < items.size();) {
         size_t last = first;
@@ -307,19 +307,15 @@ bool encode_picture(const std::vector<PreparedItem>& items, int height, std::opt
                 uint8_t* paper = row.paper();
                 for (int i = 0; i < kRowBytes; ++i) paper[i] = kPngBits[gather_dots(dots + 8 * i)];
             }
-            row.write(encoder);
+            row.write(rows);
         }
         first = last;
     }
     row.blank();
     const int cut_rows = is_cut(end) ? kCutLineDots : 0;
-    for (int y = 0; y < kPageMargin - cut_rows; ++y) row.write(encoder);
-    for (int y = 0; y < cut_rows; ++y) row.write_cut(encoder, *end);
-    if (!encoder.finish()) {
-        if (error) *error = "cannot encode a picture: " + encoder.error();
-        return false;
-    }
-    return true;
+    for (int y = 0; y < kPageMargin - cut_rows; ++y) row.write(rows);
+    for (int y = 0; y < cut_rows; ++y) row.write_cut(rows, *end);
+    return rows;
 }
 
 // "page-001.png" for the first picture of a page, "page-001-2.png" for the next.
@@ -334,54 +330,52 @@ struct PictureInProgress {
     std::vector<PreparedItem> items;
     int height = 2 * kPageMargin;
     int picture = 1;
-    std::vector<std::string> files;  // the page's pictures so far
 };
 
 }  // namespace
 
 struct PageRenderer::Impl {
-    PictureSink sink;
+    explicit Impl(PictureSink sink) : encoder(std::move(sink)) {}
+
     std::array<PictureInProgress, 2> pages;  // receipt, document
     GlyphCache glyphs;
     SymbolCache symbols;
     SymbolDotsCache symbol_dots;
-    std::vector<uint8_t> png;
+    PictureEncoder encoder;
 
     // end: set for the page's last picture.
-    bool flush(PictureInProgress& p, const std::string& page_file, std::optional<PageEnd> end,
-               std::string* error) {
-        const std::string name = continuation_name(page_file, p.picture++);
-        png.clear();
-        const bool ok = encode_picture(p.items, p.height, end, glyphs, &png, error) && sink(name, png, error);
+    void flush(PictureInProgress& p, PageKind kind, const std::string& page_file,
+               std::optional<PageEnd> end) {
+        PackedPicture picture{continuation_name(page_file, p.picture++), kPictureWidthDots, p.height,
+                              draw_picture(p.items, p.height, end, glyphs)};
         p.items.clear();
         p.height = 2 * kPageMargin;
-        if (ok) p.files.push_back(name);
-        return ok;
+        encoder.add(kind, std::move(picture), end.has_value());
     }
 };
 
-PageRenderer::PageRenderer(PictureSink sink) : impl_(std::make_unique<Impl>()) {
-    impl_->sink = std::move(sink);
-}
+PageRenderer::PageRenderer(PictureSink sink) : impl_(std::make_unique<Impl>(std::move(sink))) {}
 
 PageRenderer::~PageRenderer() = default;
 
-bool PageRenderer::add(PagePiece&& piece, std::vector<std::string>* page_files, std::string* error) {
+void PageRenderer::add(PagePiece&& piece) {
     PictureInProgress& p = impl_->pages[piece.kind == PageKind::document ? 1 : 0];
     const std::string file = page_file_name(piece.kind, piece.number);
-    bool ok = true;
     for (PageItem& item : piece.items) {
         PreparedItem prepared = prepare(std::move(item), impl_->symbols, impl_->symbol_dots);
         if (!p.items.empty() && p.height + prepared.height > kMaxPictureHeight)
-            ok = impl_->flush(p, file, std::nullopt, ok ? error : nullptr) && ok;
+            impl_->flush(p, piece.kind, file, std::nullopt);
         p.height += prepared.height;
         p.items.push_back(std::move(prepared));
     }
-    if (!piece.end) return ok;
-    if (!p.items.empty()) ok = impl_->flush(p, file, piece.end, ok ? error : nullptr) && ok;
-    if (page_files) *page_files = std::move(p.files);
+    if (!piece.end) return;
+    if (p.items.empty())
+        impl_->encoder.add(piece.kind, std::nullopt, true);
+    else
+        impl_->flush(p, piece.kind, file, piece.end);
     p = PictureInProgress{};
-    return ok;
 }
+
+std::vector<WrittenPage> PageRenderer::wait() { return impl_->encoder.wait(); }
 
 }  // namespace quenda::vprinter
