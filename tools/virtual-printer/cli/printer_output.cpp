@@ -95,6 +95,7 @@ void PrinterOutput::tell() {
 
 void PrinterOutput::attach(PrinterCore& core) {
     core_ = &core;
+    renderer_->pages.share_symbols(core.symbols());
     core.stream_pages([this](PagePiece&& piece) { take_piece(std::move(piece)); });
 }
 

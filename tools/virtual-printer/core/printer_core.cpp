@@ -343,6 +343,8 @@ bool PrinterCore::set(std::string_view assignment, std::string* error) {
 
 const Settings& PrinterCore::settings() const { return impl_->settings; }
 
+SymbolCache& PrinterCore::symbols() { return impl_->symbols; }
+
 void PrinterCore::finish() {
     impl_->decoder.finish([this](const Command& c) { impl_->take(c); });
     impl_->transcript.flush();

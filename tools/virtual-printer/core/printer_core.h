@@ -25,6 +25,8 @@
 
 namespace quenda::vprinter {
 
+class SymbolCache;
+
 // Settings the host has sent that change no picture but are kept.
 struct PaperHandling {
     int lines_per_slip = 0;  // 0 until set
@@ -94,6 +96,10 @@ public:
     // then stays empty. The sink may call take_transcript().
     using PageSink = std::function<void(PagePiece&&)>;
     void stream_pages(PageSink sink);
+    // The barcodes it encoded lately, for their transcript lines: a renderer
+    // of its pages, on the thread that feeds it, draws from the same ones
+    // rather than encode each again.
+    SymbolCache& symbols();
     // The transcript lines written since the last call, each ending in a
     // newline, handed out once: transcript() no longer holds them.
     std::string take_transcript();

@@ -339,7 +339,8 @@ struct PageRenderer::Impl {
 
     std::array<PictureInProgress, 2> pages;  // receipt, document
     GlyphCache glyphs;
-    SymbolCache symbols;
+    SymbolCache own_symbols;
+    SymbolCache* symbols = &own_symbols;
     SymbolDotsCache symbol_dots;
     PictureEncoder encoder;
 
@@ -362,7 +363,7 @@ void PageRenderer::add(PagePiece&& piece) {
     PictureInProgress& p = impl_->pages[piece.kind == PageKind::document ? 1 : 0];
     const std::string file = page_file_name(piece.kind, piece.number);
     for (PageItem& item : piece.items) {
-        PreparedItem prepared = prepare(std::move(item), impl_->symbols, impl_->symbol_dots);
+        PreparedItem prepared = prepare(std::move(item), *impl_->symbols, impl_->symbol_dots);
         if (!p.items.empty() && p.height + prepared.height > kMaxPictureHeight)
             impl_->flush(p, piece.kind, file, std::nullopt);
         p.height += prepared.height;
@@ -375,6 +376,8 @@ void PageRenderer::add(PagePiece&& piece) {
         impl_->flush(p, piece.kind, file, piece.end);
     p = PictureInProgress{};
 }
+
+void PageRenderer::share_symbols(SymbolCache& symbols) { impl_->symbols = &symbols; }
 
 std::vector<WrittenPage> PageRenderer::wait() { return impl_->encoder.wait(); }
 

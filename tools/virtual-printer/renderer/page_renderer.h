@@ -11,6 +11,8 @@
 
 namespace quenda::vprinter {
 
+class SymbolCache;
+
 // A picture is the print area with a blank margin of kPaperEdgeDots on each
 // side whose outer column, dotted, marks the paper's edge. A cut ends the
 // last picture of its page with a line across it: solid for a full cut,
@@ -32,6 +34,10 @@ public:
     PageRenderer(const PageRenderer&) = delete;
     PageRenderer& operator=(const PageRenderer&) = delete;
 
+    // From now on takes the barcodes' symbols from `symbols` (the core's,
+    // which encoded them for the transcript), used on add()'s thread only and
+    // kept as long as this renderer is, instead of a cache of its own.
+    void share_symbols(SymbolCache& symbols);
     // Adds a piece of a page, drawing what it completes.
     void add(PagePiece&& piece);
     // Waits until every picture drawn is handed to the sink; the pages that
