@@ -36,7 +36,7 @@ public:
     // Writes the transcript lines the core has written so far (done at each
     // page's end anyway; call it as often as is cheap to keep memory low),
     // waits until the pages completed so far are written (their pictures are
-    // encoded on the renderer's thread while the core goes on), then tells
+    // encoded on the renderer's threads while the core goes on), then tells
     // the listener of the lines and pages in the order they came.
     void write_transcript();
     // After core.finish(): writes what is left. False with the first failure
