@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 #include "barcode_symbol.h"
 #include "core_test_support.h"
+#include "output_directory.h"
 #include "page_renderer.h"
 #include "printer_output.h"
 #include "programs.h"
@@ -51,15 +53,31 @@ Picture read_png(const fs::path& file, bool with_edges = false) {
     return p;
 }
 
-// Feeds bytes, finishes and writes pages and transcript into dir.
-std::unique_ptr<PrinterCore> print_into(const fs::path& dir, const std::string& bytes) {
+// What a job printed: how many pages (receipts and documents) and the
+// transcript, as read back from transcript.txt.
+struct Printed {
+    int pages = 0;
+    std::vector<std::string> transcript;
+};
+
+// Feeds bytes to a core whose pages and transcript go into dir as they are
+// printed, as the program writes them, and finishes.
+Printed print_into(const fs::path& dir, const std::string& bytes) {
     static ManualClock clock;
-    auto core = std::make_unique<PrinterCore>(Settings{}, clock.source());
-    core->feed(bytes);
-    core->finish();
+    PrinterCore core(Settings{}, clock.source());
     std::string error;
-    EXPECT_TRUE(write_output(*core, dir, &error)) << error;
-    return core;
+    std::optional<OutputDirectory> out = OutputDirectory::open(dir, &error);
+    EXPECT_TRUE(out) << error;
+    if (!out) return {};
+    PrinterOutput output(std::move(*out));
+    output.attach(core);
+    core.feed(bytes);
+    core.finish();
+    EXPECT_TRUE(output.finish(&error)) << error;
+    Printed printed{output.pages_written(), {}};
+    std::ifstream transcript(dir / "transcript.txt");
+    for (std::string line; std::getline(transcript, line);) printed.transcript.push_back(line);
+    return printed;
 }
 
 const std::string kBarcodeLayout("\x1D\x68\x50\x1D\x77\x03\x1D\x48\x02\x1D\x66\x00\x1D\x6B\x84\x00\x00", 17);
@@ -67,11 +85,11 @@ const std::string kBarcodeLayout("\x1D\x68\x50\x1D\x77\x03\x1D\x48\x02\x1D\x66\x
 TEST(Renderer, WritesEachPageAndTheTranscript) {
     const quenda_test::ScratchDirectory scratch;
     const fs::path dir = scratch.path();
-    const auto core = print_into(dir, std::string("one\n\x1B\x6D"
-                                                  "two\nthree\n\x1B\x7E\x31\x00"
-                                                  "AUTH\r\x1B\x7E\x30",
-                                                  26));
-    ASSERT_EQ(core->pages().size(), 3u);
+    const Printed printed = print_into(dir, std::string("one\n\x1B\x6D"
+                                                        "two\nthree\n\x1B\x7E\x31\x00"
+                                                        "AUTH\r\x1B\x7E\x30",
+                                                        26));
+    ASSERT_EQ(printed.pages, 3);
     const struct {
         const char* file;
         int height;
@@ -147,10 +165,10 @@ TEST(Renderer, APageTooTallForOnePictureGoesOnInTheNext) {
     // 3000 lines of 24 dots, no cut: more than twice what one picture holds.
     std::string job;
     for (int i = 0; i < 3000; ++i) job += "line " + std::to_string(i) + "\n";
-    const auto core = print_into(dir, job +
-                                          "\x1B\x77"
-                                          "next\n");
-    ASSERT_EQ(core->pages().size(), 2u);
+    const Printed printed = print_into(dir, job +
+                                                "\x1B\x77"
+                                                "next\n");
+    ASSERT_EQ(printed.pages, 2);
     int lines_drawn = 0;
     for (const char* file : {"page-001.png", "page-001-2.png", "page-001-3.png"}) {
         const Picture p = read_png(dir / file);
@@ -256,8 +274,8 @@ INSTANTIATE_TEST_SUITE_P(All, LinearBarcodePicture, ::testing::ValuesIn(kLinear)
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The transcript line of the first command that prints a barcode or PDF417.
-std::string barcode_line(const PrinterCore& core) {
-    for (const std::string& line : core.transcript())
+std::string barcode_line(const Printed& printed) {
+    for (const std::string& line : printed.transcript)
         if (line.rfind("1D 6B", 0) == 0 && line.rfind("1D 6B 84", 0) != 0) return line;
     return {};
 }
@@ -311,9 +329,10 @@ TEST(Pdf417Picture, IsDrawnWithTheModulesSentOrSaysWhy) {
     for (const auto& c : cases) {
         const quenda_test::ScratchDirectory scratch;
         const fs::path dir = scratch.path();
-        const auto core = print_into(dir, std::string("\x1D\x6B\x80", 3) + std::string(c.parameters, 4) +
-                                              std::string("\x0E\x00Hello, PDF417!", 16));
-        const std::string line = barcode_line(*core);
+        const Printed printed =
+            print_into(dir, std::string("\x1D\x6B\x80", 3) + std::string(c.parameters, 4) +
+                                std::string("\x0E\x00Hello, PDF417!", 16));
+        const std::string line = barcode_line(printed);
         EXPECT_TRUE(line.ends_with(c.note)) << line;
         const fs::path png = dir / "page-001.png";
         ASSERT_EQ(read_png(png).width, kPictureWidthDots);
@@ -422,9 +441,10 @@ TEST(Renderer, ABarcodeNotPrintedShowsWhyInsideItsFrame) {
     for (const auto& c : cases) {
         const quenda_test::ScratchDirectory scratch;
         const fs::path dir = scratch.path();
-        const auto core = print_into(dir, std::string("\x1D\x6B\x84", 3) + static_cast<char>(c.margin % 256) +
-                                              static_cast<char>(c.margin / 256) + c.command);
-        EXPECT_NE(barcode_line(*core).find(c.says), std::string::npos) << barcode_line(*core);
+        const Printed printed =
+            print_into(dir, std::string("\x1D\x6B\x84", 3) + static_cast<char>(c.margin % 256) +
+                                static_cast<char>(c.margin / 256) + c.command);
+        EXPECT_NE(barcode_line(printed).find(c.says), std::string::npos) << barcode_line(printed);
         const Picture p = read_png(dir / "page-001.png");
         ASSERT_EQ(p.width, kPictureWidthDots);
         const int left = std::min(c.margin, kPaperWidthDots / 2);
@@ -471,11 +491,11 @@ TEST_P(BarcodeNearTheEdge, IsDrawnWithTheModulesSentOrSaysWhy) {
     const int bars = alone.last + 1 - alone.first;
 
     const fs::path dir = fs::path(scratch.path()) / "at-margin";
-    const auto core = print_into(dir, barcode_job(symbol, margin, module));
+    const Printed printed = print_into(dir, barcode_job(symbol, margin, module));
     const fs::path png = dir / "page-001.png";
     const Picture picture = read_png(png);
     ASSERT_EQ(picture.width, kPictureWidthDots);
-    const std::string line = barcode_line(*core);
+    const std::string line = barcode_line(printed);
     const quenda_test::Outcome decoded = quenda_test::run({"zbarimg", "--raw", "-q", png});
     if (margin + quiet + bars <= kPaperWidthDots) {
         EXPECT_EQ(decoded.out, symbol.decoded + "\n") << line;
@@ -512,10 +532,10 @@ TEST(Renderer, TheSameBarcodeAtAnotherMarginIsFittedAfresh) {
     ASSERT_STREQ(code128.name, "code128");
     const quenda_test::ScratchDirectory scratch;
     const fs::path dir = scratch.path();
-    const auto core = print_into(
+    const Printed printed = print_into(
         dir, barcode_job(code128, 0, 3) + barcode_job(code128, 520, 3) + barcode_job(code128, 100, 3));
     std::vector<std::string> notes;
-    for (const std::string& line : core->transcript())
+    for (const std::string& line : printed.transcript)
         if (line.rfind("1D 6B 49", 0) == 0) notes.push_back(line.substr(line.find("Code 128")));
     EXPECT_EQ(notes,
               (std::vector<std::string>{"Code 128",

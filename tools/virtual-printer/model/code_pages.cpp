@@ -42,15 +42,6 @@ char32_t decode_byte(CodePage page, uint8_t byte) {
     return U'?';
 }
 
-const char* code_page_name(CodePage page) {
-    switch (page) {
-        case CodePage::cp850: return "cp850";
-        case CodePage::cp437: return "cp437";
-        case CodePage::latin1: return "latin1";
-    }
-    return "?";
-}
-
 void append_utf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);

@@ -11,7 +11,6 @@ enum class CodePage { cp850, cp437, latin1 };
 
 // The letter a byte stands for; bytes below 80 are ASCII in every page.
 char32_t decode_byte(CodePage page, uint8_t byte);
-const char* code_page_name(CodePage page);
 std::string to_utf8(std::u32string_view letters);
 void append_utf8(std::string& out, char32_t letter);
 

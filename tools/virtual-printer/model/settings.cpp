@@ -31,6 +31,136 @@ bool fail(std::string* error, std::string message) {
     return false;
 }
 
+// A word of a setting's value and what it stands for.
+template <typename T>
+struct Named {
+    std::string_view name;
+    T value;
+};
+
+constexpr Named<PaperState> kPaperNames[] = {
+    {"ok", PaperState::ok}, {"near-end", PaperState::near_end}, {"out", PaperState::out}};
+constexpr Named<DrawerState> kDrawerNames[] = {{"open", DrawerState::open}, {"closed", DrawerState::closed}};
+constexpr Named<PresenterState> kPresenterNames[] = {{"empty", PresenterState::empty},
+                                                     {"holding", PresenterState::holding_paper}};
+constexpr Named<CodePage> kCodePageNames[] = {
+    {"cp850", CodePage::cp850}, {"cp437", CodePage::cp437}, {"latin1", CodePage::latin1}};
+constexpr Named<DocumentSetting::Kind> kDocumentNames[] = {{"absent", DocumentSetting::Kind::absent},
+                                                           {"present", DocumentSetting::Kind::present}};
+constexpr Named<PaperRunOut::Unit> kRunOutUnits[] = {{"bytes:", PaperRunOut::Unit::bytes},
+                                                     {"rows:", PaperRunOut::Unit::rows}};
+constexpr Named<PrintSpeed::Unit> kSpeedUnits[] = {{"bytes", PrintSpeed::Unit::bytes_per_second},
+                                                   {"lines", PrintSpeed::Unit::lines_per_second}};
+
+template <typename T, size_t N>
+std::optional<T> value_named(const Named<T> (&names)[N], std::string_view word) {
+    for (const auto& n : names)
+        if (n.name == word) return n.value;
+    return std::nullopt;
+}
+
+template <typename T, size_t N>
+std::string_view name_of(const Named<T> (&names)[N], T value) {
+    for (const auto& n : names)
+        if (n.value == value) return n.name;
+    return {};
+}
+
+// "(open, closed)", with what else the value may be after the names.
+template <typename T, size_t N>
+std::string choices(const Named<T> (&names)[N], std::string_view more = {}) {
+    std::string text = "(";
+    for (const auto& n : names) text += std::string(n.name) + ", ";
+    text.resize(text.size() - 2);
+    return text + std::string(more) + ")";
+}
+
+// Each setting reads its value into s, or says what the value may be.
+using ApplyValue = bool (*)(Settings& s, std::string_view value, std::string* allowed);
+
+template <auto Field, const auto& Names>
+bool apply_named(Settings& s, std::string_view value, std::string* allowed) {
+    const auto v = value_named(Names, value);
+    if (!v) return fail(allowed, choices(Names));
+    s.*Field = *v;
+    return true;
+}
+
+template <bool Settings::*Field>
+bool apply_switch(Settings& s, std::string_view value, std::string* allowed) {
+    const auto on = parse_switch(value);
+    if (!on) return fail(allowed, "(yes, no)");
+    s.*Field = *on;
+    return true;
+}
+
+bool apply_paper(Settings& s, std::string_view value, std::string* allowed) {
+    s.run_out.reset();
+    if (value.starts_with("out-after:")) {
+        const std::string_view count = value.substr(10);
+        for (const auto& unit : kRunOutUnits)
+            if (count.starts_with(unit.name))
+                if (const auto n = parse_count(count.substr(unit.name.size()))) {
+                    s.paper = PaperState::near_end;
+                    s.run_out = PaperRunOut{unit.value, *n};
+                    return true;
+                }
+        return fail(allowed, "(out-after:bytes:N or out-after:rows:N)");
+    }
+    const auto state = value_named(kPaperNames, value);
+    if (!state) return fail(allowed, choices(kPaperNames, ", out-after:bytes:N, out-after:rows:N"));
+    s.paper = *state;
+    return true;
+}
+
+bool apply_document(Settings& s, std::string_view value, std::string* allowed) {
+    if (const auto kind = value_named(kDocumentNames, value)) {
+        s.document = {*kind, 0};
+        return true;
+    }
+    if (!value.starts_with("after:")) return fail(allowed, choices(kDocumentNames, ", after:N"));
+    const auto n = parse_count(value.substr(6));
+    if (!n) return fail(allowed, "(after:N needs a number)");
+    s.document = {DocumentSetting::Kind::after_polls, *n};
+    return true;
+}
+
+bool apply_speed(Settings& s, std::string_view value, std::string* allowed) {
+    if (value == "instant") {
+        s.speed = {PrintSpeed::Unit::instant, 0};
+        return true;
+    }
+    const size_t colon = value.find(':');
+    const auto unit = value_named(kSpeedUnits, value.substr(0, colon));
+    const auto rate = colon == std::string_view::npos ? std::nullopt : parse_count(value.substr(colon + 1));
+    if (!unit || !rate || *rate == 0) return fail(allowed, "(instant, bytes:N, lines:N with N > 0)");
+    s.speed = {*unit, *rate};
+    return true;
+}
+
+bool apply_buffer(Settings& s, std::string_view value, std::string* allowed) {
+    const auto n = parse_count(value);
+    if (!n || *n < kMinReceiveBuffer) return fail(allowed, "(a byte count, at least 64)");
+    s.receive_buffer = *n;
+    return true;
+}
+
+// The settings, in the order describe() tells them.
+constexpr struct {
+    std::string_view key;
+    ApplyValue apply;
+} kSettingKeys[] = {
+    {"paper", apply_paper},
+    {"drawer", apply_named<&Settings::drawer, kDrawerNames>},
+    {"document", apply_document},
+    {"presenter", apply_named<&Settings::presenter, kPresenterNames>},
+    {"offline", apply_switch<&Settings::offline>},
+    {"codepage", apply_named<&Settings::code_page, kCodePageNames>},
+    {"speed", apply_speed},
+    {"status-transcript", apply_switch<&Settings::status_in_transcript>},
+    {"buffer", apply_buffer},
+};
+
 }  // namespace
 
 bool Settings::apply(std::string_view assignment, std::string* error) {
@@ -39,115 +169,38 @@ bool Settings::apply(std::string_view assignment, std::string* error) {
         return fail(error, "expected key=value, got \"" + std::string(assignment) + "\"");
     const std::string_view key = assignment.substr(0, eq);
     const std::string_view value = assignment.substr(eq + 1);
-    const std::string bad_value = "unknown value \"" + std::string(value) + "\" for " + std::string(key);
-
-    if (key == "paper") {
-        if (value.starts_with("out-after:")) {
-            const std::string_view count = value.substr(10);
-            const bool rows = count.starts_with("rows:");
-            const auto n =
-                rows || count.starts_with("bytes:") ? parse_count(count.substr(rows ? 5 : 6)) : std::nullopt;
-            if (!n) return fail(error, bad_value + " (out-after:bytes:N or out-after:rows:N)");
-            paper = PaperState::near_end;
-            run_out = PaperRunOut{rows ? PaperRunOut::Unit::rows : PaperRunOut::Unit::bytes, *n};
-        } else if (value == "ok")
-            paper = PaperState::ok;
-        else if (value == "near-end")
-            paper = PaperState::near_end;
-        else if (value == "out")
-            paper = PaperState::out;
-        else
-            return fail(error, bad_value + " (ok, near-end, out, out-after:bytes:N, out-after:rows:N)");
-        if (!value.starts_with("out-after:")) run_out.reset();
-    } else if (key == "drawer") {
-        if (value == "open")
-            drawer = DrawerState::open;
-        else if (value == "closed")
-            drawer = DrawerState::closed;
-        else
-            return fail(error, bad_value + " (open, closed)");
-    } else if (key == "document") {
-        if (value == "absent") {
-            document = {DocumentSetting::Kind::absent, 0};
-        } else if (value == "present") {
-            document = {DocumentSetting::Kind::present, 0};
-        } else if (value.starts_with("after:")) {
-            const auto n = parse_count(value.substr(6));
-            if (!n) return fail(error, bad_value + " (after:N needs a number)");
-            document = {DocumentSetting::Kind::after_polls, *n};
-        } else {
-            return fail(error, bad_value + " (absent, present, after:N)");
-        }
-    } else if (key == "presenter") {
-        if (value == "empty")
-            presenter = PresenterState::empty;
-        else if (value == "holding")
-            presenter = PresenterState::holding_paper;
-        else
-            return fail(error, bad_value + " (empty, holding)");
-    } else if (key == "offline") {
-        const auto on = parse_switch(value);
-        if (!on) return fail(error, bad_value + " (yes, no)");
-        offline = *on;
-    } else if (key == "codepage") {
-        if (value == "cp850")
-            code_page = CodePage::cp850;
-        else if (value == "cp437")
-            code_page = CodePage::cp437;
-        else if (value == "latin1")
-            code_page = CodePage::latin1;
-        else
-            return fail(error, bad_value + " (cp850, cp437, latin1)");
-    } else if (key == "speed") {
-        if (value == "instant") {
-            speed = {PrintSpeed::Unit::instant, 0};
-        } else {
-            const size_t colon = value.find(':');
-            const std::string_view unit = value.substr(0, colon);
-            const auto rate =
-                colon == std::string_view::npos ? std::nullopt : parse_count(value.substr(colon + 1));
-            if (!rate || *rate == 0 || (unit != "bytes" && unit != "lines"))
-                return fail(error, bad_value + " (instant, bytes:N, lines:N with N > 0)");
-            speed = {
-                unit == "bytes" ? PrintSpeed::Unit::bytes_per_second : PrintSpeed::Unit::lines_per_second,
-                *rate};
-        }
-    } else if (key == "status-transcript") {
-        const auto on = parse_switch(value);
-        if (!on) return fail(error, bad_value + " (yes, no)");
-        status_in_transcript = *on;
-    } else if (key == "buffer") {
-        const auto n = parse_count(value);
-        if (!n || *n < kMinReceiveBuffer) return fail(error, bad_value + " (a byte count, at least 64)");
-        receive_buffer = *n;
-    } else {
-        return fail(error, "unknown setting \"" + std::string(key) + "\"");
+    for (const auto& setting : kSettingKeys) {
+        if (setting.key != key) continue;
+        // Applied to a copy, so a refused value leaves every setting as it was.
+        Settings changed = *this;
+        std::string allowed;
+        if (!setting.apply(changed, value, &allowed))
+            return fail(error, "unknown value \"" + std::string(value) + "\" for " + std::string(key) + " " +
+                                   allowed);
+        *this = changed;
+        return true;
     }
-    return true;
+    return fail(error, "unknown setting \"" + std::string(key) + "\"");
 }
 
 std::string Settings::describe() const {
-    static const char* const paper_names[] = {"ok", "near-end", "out"};
-    std::string s = "paper=" + std::string(paper_names[static_cast<int>(paper)]);
+    std::string s = "paper=";
     if (run_out)
-        s = std::string("paper=out-after:") +
-            (run_out->unit == PaperRunOut::Unit::rows ? "rows:" : "bytes:") + std::to_string(run_out->left);
-    s += drawer == DrawerState::open ? " drawer=open" : " drawer=closed";
-    switch (document.kind) {
-        case DocumentSetting::Kind::absent: s += " document=absent"; break;
-        case DocumentSetting::Kind::present: s += " document=present"; break;
-        case DocumentSetting::Kind::after_polls:
-            s += " document=after:" + std::to_string(document.polls);
-            break;
-    }
-    s += presenter == PresenterState::empty ? " presenter=empty" : " presenter=holding";
+        s += "out-after:" + std::string(name_of(kRunOutUnits, run_out->unit)) + std::to_string(run_out->left);
+    else
+        s += name_of(kPaperNames, paper);
+    s += " drawer=" + std::string(name_of(kDrawerNames, drawer));
+    s += " document=";
+    s += document.kind == DocumentSetting::Kind::after_polls
+             ? "after:" + std::to_string(document.polls)
+             : std::string(name_of(kDocumentNames, document.kind));
+    s += " presenter=" + std::string(name_of(kPresenterNames, presenter));
     s += offline ? " offline=yes" : " offline=no";
-    s += " codepage=" + std::string(code_page_name(code_page));
-    switch (speed.unit) {
-        case PrintSpeed::Unit::instant: s += " speed=instant"; break;
-        case PrintSpeed::Unit::bytes_per_second: s += " speed=bytes:" + std::to_string(speed.rate); break;
-        case PrintSpeed::Unit::lines_per_second: s += " speed=lines:" + std::to_string(speed.rate); break;
-    }
+    s += " codepage=" + std::string(name_of(kCodePageNames, code_page));
+    s += " speed=";
+    s += speed.unit == PrintSpeed::Unit::instant
+             ? std::string("instant")
+             : std::string(name_of(kSpeedUnits, speed.unit)) + ":" + std::to_string(speed.rate);
     s += status_in_transcript ? " status-transcript=yes" : " status-transcript=no";
     // Told only when changed, so the usual state reads as it always has.
     if (receive_buffer != Settings{}.receive_buffer) s += " buffer=" + std::to_string(receive_buffer);

@@ -7,7 +7,6 @@
 // through OutputDirectory.
 #pragma once
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,9 +83,5 @@ private:
     int pages_ = 0;
     size_t transcript_lines_ = 0;
 };
-
-// For a finished core that kept its pages (no attach()): writes them and its
-// transcript into dir, opened as OutputDirectory::open opens it.
-bool write_output(const PrinterCore& core, const std::filesystem::path& dir, std::string* error);
 
 }  // namespace quenda::vprinter

@@ -143,24 +143,4 @@ bool PrinterOutput::finish(std::string* error) {
     return false;
 }
 
-bool write_output(const PrinterCore& core, const std::filesystem::path& dir, std::string* error) {
-    std::optional<OutputDirectory> folder = OutputDirectory::open(dir, error);
-    if (!folder) return false;
-    std::string first_error;
-    std::string text;
-    for (const std::string& line : core.transcript()) text.append(line).append("\n");
-    folder->write_file(kTranscriptName, {reinterpret_cast<const uint8_t*>(text.data()), text.size()},
-                       &first_error);
-    PageRenderer renderer([&folder](const std::string& name, std::span<const uint8_t> png, std::string* e) {
-        return folder->write_file(name, png, e);
-    });
-    for (const Page& page : core.pages())
-        renderer.add(PagePiece{page.kind, page.number, page.items, page.end});
-    for (const WrittenPage& page : renderer.wait())
-        if (first_error.empty()) first_error = page.error;
-    if (first_error.empty()) return true;
-    if (error) *error = first_error;
-    return false;
-}
-
 }  // namespace quenda::vprinter
