@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <span>
 #include <utility>
 #include <variant>
@@ -20,6 +21,12 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 void append_hex(std::string& out, uint8_t b) {
     out += kHexDigits[b >> 4];
     out += kHexDigits[b & 0x0F];
+}
+
+void append_number(std::string& out, int n) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    out.append(digits, end);
 }
 
 std::string quote_bytes(const uint8_t* bytes, size_t count) {
@@ -43,10 +50,10 @@ std::string quote_bytes(const uint8_t* bytes, size_t count) {
 // off and on, the underline's weights, a choice's values.
 struct Wording {
     std::string_view name;
-    std::array<const char*, 4> words{};
+    std::array<std::string_view, 4> words{};
 };
 
-constexpr std::array<const char*, 4> kOnOff{"off", "on"};
+constexpr std::array<std::string_view, 4> kOnOff{"off", "on"};
 
 using C = CommandId;
 
@@ -96,10 +103,10 @@ struct Describer {
 
     void bytes_then(std::string_view what) const {
         append_hex_bytes(out, c.bytes.data(), c.bytes.size());
-        out += "  ";
+        out.append(2, ' ');
         out += what;
     }
-    void word_then(const char* word) const {
+    void word_then(std::string_view word) const {
         bytes_then(w.name);
         out += ' ';
         out += word;
@@ -113,14 +120,18 @@ struct Describer {
     void operator()(const Switch& s) const { word_then(w.words[s.on]); }
     void operator()(const Underline& u) const { word_then(w.words[u.weight]); }
     void operator()(const Number& n) const {
-        if (w.words[0] != nullptr) {
+        if (!w.words[0].empty()) {
             word_then(w.words[n.used]);
             if (n.sent != n.used) out += " (unknown value)";
             return;
         }
         bytes_then(w.name);
-        out += ' ' + std::to_string(n.sent);
-        if (n.sent != n.used) out += ", out of range: " + std::to_string(n.used) + " used";
+        out += ' ';
+        append_number(out, n.sent);
+        if (n.sent == n.used) return;
+        out += ", out of range: ";
+        append_number(out, n.used);
+        out += " used";
     }
     void operator()(const GraphicColumns& g) const {
         before(g.bytes);

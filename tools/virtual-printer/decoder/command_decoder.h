@@ -95,20 +95,25 @@ struct CommandEntry {
 
 // The parameters of a command, read as the printer reads them. Views point
 // into the command's bytes.
-struct NoParameters {};  // also text, whose letters are its bytes
+struct NoParameters {  // also text, whose letters are its bytes
+    bool operator==(const NoParameters&) const = default;
+};
 
 struct Switch {
     bool on;
+    bool operator==(const Switch&) const = default;
 };
 
 struct Underline {
     // 0 off, 1 on, 2 thick: 0 or '0' is off, 2 or '2' thick, anything else on.
     uint8_t weight;
+    bool operator==(const Underline&) const = default;
 };
 
 struct Number {
     int sent;
     int used;  // as the printer takes it: in its range, or its default
+    bool operator==(const Number&) const = default;
 };
 
 // A graphic's columns, two bytes each, the first the top 8 dots.
@@ -130,6 +135,7 @@ struct BarcodeData {
 
 struct UnknownBytes {
     bool sequence;  // an ESC or GS sequence, not a lone control byte
+    bool operator==(const UnknownBytes&) const = default;
 };
 
 using Parameters =
