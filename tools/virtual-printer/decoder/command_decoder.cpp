@@ -97,6 +97,7 @@ constexpr DispatchTable build_dispatch() {
 
 constexpr DispatchTable kDispatch = build_dispatch();
 
+// A one- or two-byte value as the printer takes it.
 Parameters read_value(const CommandEntry& e, int v) {
     switch (e.rule) {
         case ValueRule::none: break;
@@ -111,6 +112,8 @@ Parameters read_value(const CommandEntry& e, int v) {
     return NoParameters{};
 }
 
+// The parameters of a whole command (its payload is complete: the decoder
+// hands out no other), or of an overlong barcode's bytes so far.
 Parameters read_parameters(CommandId id, const CommandEntry* e, std::span<const uint8_t> bytes) {
     if (id == CommandId::unknown) return UnknownBytes{bytes.size() > 1};
     if (e == nullptr || id == CommandId::incomplete) return NoParameters{};

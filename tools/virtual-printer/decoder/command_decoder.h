@@ -1,5 +1,6 @@
 // A streaming decoder for the printer's command language. Bytes go in as they
-// arrive, in any split; each complete command comes out once, in order.
+// arrive, in any split; each complete command comes out once, in order, with
+// its parameters read as the printer reads them.
 #pragma once
 
 #include <cstddef>
