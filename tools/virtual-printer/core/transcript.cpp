@@ -182,12 +182,6 @@ void append_hex_bytes(std::string& out, const uint8_t* bytes, size_t count) {
     }
 }
 
-std::string hex_bytes(const uint8_t* bytes, size_t count) {
-    std::string out;
-    append_hex_bytes(out, bytes, count);
-    return out;
-}
-
 void describe_command(const Command& c, std::string& out) {
     if (c.id == CommandId::incomplete) {
         const size_t shown = std::min(c.bytes.size(), kMaxHexShown);
