@@ -46,6 +46,27 @@ std::string quote_bytes(const uint8_t* bytes, size_t count) {
     return out + "\"";
 }
 
+// Letters in UTF-8 as they are quoted: a quote or backslash gets a
+// backslash. Below 80 every code page is ASCII (copied a stretch at a time),
+// and no letter above it is ASCII.
+void append_quoted_letters(std::string& out, std::span<const uint8_t> letters, CodePage code_page) {
+    const uint8_t* b = letters.data();
+    const uint8_t* const end = b + letters.size();
+    while (b < end) {
+        const uint8_t* plain = b;
+        while (plain < end && *plain < 0x80 && *plain != '"' && *plain != '\\') ++plain;
+        out.append(reinterpret_cast<const char*>(b), static_cast<size_t>(plain - b));
+        if (plain == end) break;
+        if (*plain >= 0x80) {
+            append_utf8(out, decode_byte(code_page, *plain));
+        } else {
+            out += '\\';
+            out += static_cast<char>(*plain);
+        }
+        b = plain + 1;
+    }
+}
+
 // How a command's line names it, and the words for its values: a switch's
 // off and on, the underline's weights, a choice's values.
 struct Wording {
@@ -239,24 +260,7 @@ void Transcript::add(const Command& c, CodePage code_page, std::string_view note
             held_ = Held::text;
         }
         if (!unknown_sequence_.empty()) text_after_unknown_ += c.bytes.size();
-        // Quoted as it comes: a quote or backslash gets a backslash. Below
-        // 80 every code page is ASCII (copied a stretch at a time), and no
-        // letter above it is ASCII.
-        const uint8_t* b = c.bytes.data();
-        const uint8_t* const end = b + c.bytes.size();
-        while (b < end) {
-            const uint8_t* plain = b;
-            while (plain < end && *plain < 0x80 && *plain != '"' && *plain != '\\') ++plain;
-            held_letters_.append(reinterpret_cast<const char*>(b), static_cast<size_t>(plain - b));
-            if (plain == end) break;
-            if (*plain >= 0x80) {
-                append_utf8(held_letters_, decode_byte(code_page, *plain));
-            } else {
-                held_letters_ += '\\';
-                held_letters_ += static_cast<char>(*plain);
-            }
-            b = plain + 1;
-        }
+        append_quoted_letters(held_letters_, c.bytes, code_page);
         return;
     }
     if (c.id == CommandId::unknown && !c.as<UnknownBytes>().sequence) {
