@@ -8,10 +8,14 @@
 #include <variant>
 #include <vector>
 
+#include "byte_strings.h"
 #include "command_decoder.h"
 
 namespace quenda::vprinter {
 namespace {
+
+using quenda_test::bytes;
+using quenda_test::hex;
 
 // What a command's parameters hold, copied out of the decoder's buffers.
 struct Columns {
@@ -33,10 +37,27 @@ struct Seen {
     bool operator==(const Seen&) const = default;
 };
 
+struct PrintValue {
+    std::ostream& os;
+    void operator()(const NoParameters&) const { os << "none"; }
+    void operator()(const Switch& s) const { os << (s.on ? "on" : "off"); }
+    void operator()(const Underline& u) const { os << "weight " << int{u.weight}; }
+    void operator()(const Number& n) const { os << n.sent << " used as " << n.used; }
+    void operator()(const Columns& c) const {
+        os << c.dots.size() << " columns";
+        for (uint16_t d : c.dots) os << ' ' << d;
+    }
+    void operator()(const Data& d) const {
+        os << symbology_name(d.symbology) << ' ' << hex(d.data) << " pdf417 " << d.pdf417.error_correction
+           << ' ' << d.pdf417.height << ' ' << d.pdf417.width << ' ' << d.pdf417.columns;
+    }
+    void operator()(const UnknownBytes& u) const { os << (u.sequence ? "sequence" : "lone byte"); }
+};
+
 std::ostream& operator<<(std::ostream& os, const Seen& s) {
-    os << "{command " << static_cast<int>(s.id) << ", " << s.bytes.size() << " bytes, value kind "
-       << s.value.index() << "}";
-    return os;
+    os << "{command " << static_cast<int>(s.id) << ", " << hex(s.bytes) << ": ";
+    std::visit(PrintValue{os}, s.value);
+    return os << "}";
 }
 
 struct CopyValue {
@@ -72,12 +93,6 @@ std::vector<Seen> decode(const std::string& bytes, size_t piece) {
     return seen;
 }
 
-std::string b(std::initializer_list<int> bytes) {
-    std::string s;
-    for (int x : bytes) s += static_cast<char>(x);
-    return s;
-}
-
 using C = CommandId;
 
 struct Case {
@@ -86,89 +101,91 @@ struct Case {
     std::vector<Seen> expected;
 };
 
-const std::string kOverlong = b({0x1D, 0x6B, 0x04}) + std::string(256, 'A');
+const std::string kOverlong = bytes({0x1D, 0x6B, 0x04}) + std::string(256, 'A');
 
 const Case kCases[] = {
     {"text", "Hi\x80", {{C::text, "Hi\x80"}}},
-    {"no_parameters", b({0x1B, 0x45, 0x0A}), {{C::emphasized_on, b({0x1B, 0x45})}, {C::line_feed, "\n"}}},
+    {"no_parameters",
+     bytes({0x1B, 0x45, 0x0A}),
+     {{C::emphasized_on, bytes({0x1B, 0x45})}, {C::line_feed, "\n"}}},
     {"switch_any_value_but_zero_is_on",
-     b({0x1B, 0x57, 0x00, 0x1B, 0x57, 0x01, 0x1B, 0x62, 0xFF}),
-     {{C::expanded, b({0x1B, 0x57, 0x00}), Switch{false}},
-      {C::expanded, b({0x1B, 0x57, 0x01}), Switch{true}},
-      {C::drawer_mode, b({0x1B, 0x62, 0xFF}), Switch{true}}}},
+     bytes({0x1B, 0x57, 0x00, 0x1B, 0x57, 0x01, 0x1B, 0x62, 0xFF}),
+     {{C::expanded, bytes({0x1B, 0x57, 0x00}), Switch{false}},
+      {C::expanded, bytes({0x1B, 0x57, 0x01}), Switch{true}},
+      {C::drawer_mode, bytes({0x1B, 0x62, 0xFF}), Switch{true}}}},
     {"barcode_font_only_one_is_condensed",
-     b({0x1D, 0x66, 0x01, 0x1D, 0x66, 0x02}),
-     {{C::barcode_text_font, b({0x1D, 0x66, 0x01}), Switch{true}},
-      {C::barcode_text_font, b({0x1D, 0x66, 0x02}), Switch{false}}}},
+     bytes({0x1D, 0x66, 0x01, 0x1D, 0x66, 0x02}),
+     {{C::barcode_text_font, bytes({0x1D, 0x66, 0x01}), Switch{true}},
+      {C::barcode_text_font, bytes({0x1D, 0x66, 0x02}), Switch{false}}}},
     {"underline_weights_binary_and_ascii",
-     b({0x1B, 0x2D, '0', 0x1B, 0x2D, 0x02, 0x1B, 0x2D, '2', 0x1B, 0x2D, 0x07}),
-     {{C::underline, b({0x1B, 0x2D, '0'}), Underline{0}},
-      {C::underline, b({0x1B, 0x2D, 0x02}), Underline{2}},
-      {C::underline, b({0x1B, 0x2D, '2'}), Underline{2}},
-      {C::underline, b({0x1B, 0x2D, 0x07}), Underline{1}}}},
+     bytes({0x1B, 0x2D, '0', 0x1B, 0x2D, 0x02, 0x1B, 0x2D, '2', 0x1B, 0x2D, 0x07}),
+     {{C::underline, bytes({0x1B, 0x2D, '0'}), Underline{0}},
+      {C::underline, bytes({0x1B, 0x2D, 0x02}), Underline{2}},
+      {C::underline, bytes({0x1B, 0x2D, '2'}), Underline{2}},
+      {C::underline, bytes({0x1B, 0x2D, 0x07}), Underline{1}}}},
     {"numbers_held_to_their_range",
-     b({0x1B, 0x43, 0x96, 0x1D, 0x68, 0x00, 0x1D, 0x77, 0x09, 0x1D, 0x77, 0x01, 0x1D, 0x48, 0x02, 0x1D, 0x48,
-        0x07}),
-     {{C::lines_per_slip, b({0x1B, 0x43, 0x96}), Number{150, 150}},
-      {C::barcode_height, b({0x1D, 0x68, 0x00}), Number{0, 1}},
-      {C::barcode_module_width, b({0x1D, 0x77, 0x09}), Number{9, 4}},
-      {C::barcode_module_width, b({0x1D, 0x77, 0x01}), Number{1, 2}},
-      {C::barcode_text_position, b({0x1D, 0x48, 0x02}), Number{2, 2}},
-      {C::barcode_text_position, b({0x1D, 0x48, 0x07}), Number{7, 0}}}},
+     bytes({0x1B, 0x43, 0x96, 0x1D, 0x68, 0x00, 0x1D, 0x77, 0x09, 0x1D, 0x77, 0x01, 0x1D, 0x48, 0x02, 0x1D,
+            0x48, 0x07}),
+     {{C::lines_per_slip, bytes({0x1B, 0x43, 0x96}), Number{150, 150}},
+      {C::barcode_height, bytes({0x1D, 0x68, 0x00}), Number{0, 1}},
+      {C::barcode_module_width, bytes({0x1D, 0x77, 0x09}), Number{9, 4}},
+      {C::barcode_module_width, bytes({0x1D, 0x77, 0x01}), Number{1, 2}},
+      {C::barcode_text_position, bytes({0x1D, 0x48, 0x02}), Number{2, 2}},
+      {C::barcode_text_position, bytes({0x1D, 0x48, 0x07}), Number{7, 0}}}},
     {"margin_low_byte_first",
-     b({0x1D, 0x6B, 0x84, 0x34, 0x01, 0x1D, 0x6B, 0x84, 0x40, 0x02}),
-     {{C::barcode_margin, b({0x1D, 0x6B, 0x84, 0x34, 0x01}), Number{308, 308}},
-      {C::barcode_margin, b({0x1D, 0x6B, 0x84, 0x40, 0x02}), Number{576, 575}}}},
+     bytes({0x1D, 0x6B, 0x84, 0x34, 0x01, 0x1D, 0x6B, 0x84, 0x40, 0x02}),
+     {{C::barcode_margin, bytes({0x1D, 0x6B, 0x84, 0x34, 0x01}), Number{308, 308}},
+      {C::barcode_margin, bytes({0x1D, 0x6B, 0x84, 0x40, 0x02}), Number{576, 575}}}},
     {"graphic_columns_top_byte_first",
-     b({0x1B, 0x5E, 0x02, 0x00, 0x80, 0x01, 0xFF, 0x00, 0x1B, 0x5E, 0x00, 0x00}),
-     {{C::graphic, b({0x1B, 0x5E, 0x02, 0x00, 0x80, 0x01, 0xFF, 0x00}), Columns{{0x8001, 0xFF00}}},
-      {C::graphic, b({0x1B, 0x5E, 0x00, 0x00}), Columns{}}}},
+     bytes({0x1B, 0x5E, 0x02, 0x00, 0x80, 0x01, 0xFF, 0x00, 0x1B, 0x5E, 0x00, 0x00}),
+     {{C::graphic, bytes({0x1B, 0x5E, 0x02, 0x00, 0x80, 0x01, 0xFF, 0x00}), Columns{{0x8001, 0xFF00}}},
+      {C::graphic, bytes({0x1B, 0x5E, 0x00, 0x00}), Columns{}}}},
     {"graphic_count_low_byte_first",
-     b({0x1B, 0x5E, 0x01, 0x01}) + std::string(514, '\x11'),
-     {{C::graphic, b({0x1B, 0x5E, 0x01, 0x01}) + std::string(514, '\x11'),
+     bytes({0x1B, 0x5E, 0x01, 0x01}) + std::string(514, '\x11'),
+     {{C::graphic, bytes({0x1B, 0x5E, 0x01, 0x01}) + std::string(514, '\x11'),
        Columns{std::vector<uint16_t>(257, 0x1111)}}}},
     {"terminated_barcode_data_without_its_zero",
-     b({0x1D, 0x6B, 0x02}) + "590123412345" + b({0x00}),
-     {{C::barcode_terminated, b({0x1D, 0x6B, 0x02}) + "590123412345" + b({0x00}),
+     bytes({0x1D, 0x6B, 0x02}) + "590123412345" + bytes({0x00}),
+     {{C::barcode_terminated, bytes({0x1D, 0x6B, 0x02}) + "590123412345" + bytes({0x00}),
        Data{Symbology::ean13, "590123412345"}}}},
     {"counted_barcode_data_may_hold_zero",
-     b({0x1D, 0x6B, 0x49, 0x03, 'A', 0x00, 'B'}),
-     {{C::barcode_counted, b({0x1D, 0x6B, 0x49, 0x03, 'A', 0x00, 'B'}),
-       Data{Symbology::code128, b({'A', 0x00, 'B'})}}}},
+     bytes({0x1D, 0x6B, 0x49, 0x03, 'A', 0x00, 'B'}),
+     {{C::barcode_counted, bytes({0x1D, 0x6B, 0x49, 0x03, 'A', 0x00, 'B'}),
+       Data{Symbology::code128, bytes({'A', 0x00, 'B'})}}}},
     {"pdf417_parameters_and_data",
-     b({0x1D, 0x6B, 0x80, 0x05, 0x02, 0x03, 0x04, 0x02, 0x00, 'O', 'K'}),
-     {{C::pdf417, b({0x1D, 0x6B, 0x80, 0x05, 0x02, 0x03, 0x04, 0x02, 0x00, 'O', 'K'}),
+     bytes({0x1D, 0x6B, 0x80, 0x05, 0x02, 0x03, 0x04, 0x02, 0x00, 'O', 'K'}),
+     {{C::pdf417, bytes({0x1D, 0x6B, 0x80, 0x05, 0x02, 0x03, 0x04, 0x02, 0x00, 'O', 'K'}),
        Data{Symbology::pdf417, "OK", Pdf417Parameters{5, 2, 3, 4}}}}},
     {"overlong_barcode_dropped_then_text",
-     kOverlong + "B" + b({0x00}),
+     kOverlong + "B" + bytes({0x00}),
      {{C::overlong, kOverlong, Data{Symbology::code39, std::string(256, 'A')}},
       {C::text, "B"},
-      {C::unknown, b({0x00}), UnknownBytes{false}}}},
+      {C::unknown, bytes({0x00}), UnknownBytes{false}}}},
     {"unknown_sequence_and_lone_byte",
-     b({0x1B, 0x61, '0', 0x07, 0x05, 'A', 0x1D, 0x6B, 0x99}),
-     {{C::unknown, b({0x1B, 0x61}), UnknownBytes{true}},
+     bytes({0x1B, 0x61, '0', 0x07, 0x05, 'A', 0x1D, 0x6B, 0x99}),
+     {{C::unknown, bytes({0x1B, 0x61}), UnknownBytes{true}},
       {C::text, "0"},
-      {C::unknown, b({0x07}), UnknownBytes{false}},
-      {C::unknown, b({0x05}), UnknownBytes{false}},
+      {C::unknown, bytes({0x07}), UnknownBytes{false}},
+      {C::unknown, bytes({0x05}), UnknownBytes{false}},
       {C::text, "A"},
-      {C::unknown, b({0x1D, 0x6B, 0x99}), UnknownBytes{true}}}},
+      {C::unknown, bytes({0x1D, 0x6B, 0x99}), UnknownBytes{true}}}},
     {"document_mode_and_its_optional_zero",
-     b({0x1B, 0x7E, 0x31, 0x00, 0x1B, 0x7E, 0x31, 0x00, 0x00}),
-     {{C::document_mode_on, b({0x1B, 0x7E, 0x31})},
-      {C::document_print_zero, b({0x00})},
-      {C::document_mode_on, b({0x1B, 0x7E, 0x31})},
-      {C::document_print_zero, b({0x00})},
-      {C::unknown, b({0x00}), UnknownBytes{false}}}},
+     bytes({0x1B, 0x7E, 0x31, 0x00, 0x1B, 0x7E, 0x31, 0x00, 0x00}),
+     {{C::document_mode_on, bytes({0x1B, 0x7E, 0x31})},
+      {C::document_print_zero, bytes({0x00})},
+      {C::document_mode_on, bytes({0x1B, 0x7E, 0x31})},
+      {C::document_print_zero, bytes({0x00})},
+      {C::unknown, bytes({0x00}), UnknownBytes{false}}}},
     {"status_request_then_truncated_value",
-     b({0x05, 0x00, 'x', 0x1B, 0x57}),
-     {{C::status_request, b({0x05, 0x00})}, {C::text, "x"}, {C::incomplete, b({0x1B, 0x57})}}},
-    {"truncated_margin", b({0x1D, 0x6B, 0x84, 0x34}), {{C::incomplete, b({0x1D, 0x6B, 0x84, 0x34})}}},
+     bytes({0x05, 0x00, 'x', 0x1B, 0x57}),
+     {{C::status_request, bytes({0x05, 0x00})}, {C::text, "x"}, {C::incomplete, bytes({0x1B, 0x57})}}},
+    {"truncated_margin", bytes({0x1D, 0x6B, 0x84, 0x34}), {{C::incomplete, bytes({0x1D, 0x6B, 0x84, 0x34})}}},
     {"truncated_graphic",
-     b({0x1B, 0x5E, 0x02, 0x00, 0x80}),
-     {{C::incomplete, b({0x1B, 0x5E, 0x02, 0x00, 0x80})}}},
+     bytes({0x1B, 0x5E, 0x02, 0x00, 0x80}),
+     {{C::incomplete, bytes({0x1B, 0x5E, 0x02, 0x00, 0x80})}}},
     {"truncated_pdf417_data",
-     b({0x1D, 0x6B, 0x80, 0x05, 0x02, 0x03, 0x04, 0x02, 0x00, 'O'}),
-     {{C::incomplete, b({0x1D, 0x6B, 0x80, 0x05, 0x02, 0x03, 0x04, 0x02, 0x00, 'O'})}}},
+     bytes({0x1D, 0x6B, 0x80, 0x05, 0x02, 0x03, 0x04, 0x02, 0x00, 'O'}),
+     {{C::incomplete, bytes({0x1D, 0x6B, 0x80, 0x05, 0x02, 0x03, 0x04, 0x02, 0x00, 'O'})}}},
 };
 
 class DecodedValues : public ::testing::TestWithParam<Case> {};
@@ -186,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(All, DecodedValues, ::testing::ValuesIn(kCases),
 // A command kept aside (while the paper is out) is made again from its
 // bytes alone, with the views pointing into the copy.
 TEST(MakeCommand, ReadsTheSameValuesFromACopyOfTheBytes) {
-    const std::string pdf = b({0x1D, 0x6B, 0x80, 0x05, 0x02, 0x03, 0x04, 0x02, 0x00, 'O', 'K'});
+    const std::string pdf = bytes({0x1D, 0x6B, 0x80, 0x05, 0x02, 0x03, 0x04, 0x02, 0x00, 'O', 'K'});
     std::vector<uint8_t> copy;
     Command kept;
     CommandDecoder decoder;
