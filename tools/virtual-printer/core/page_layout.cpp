@@ -32,13 +32,15 @@ int PageLayout::add_letters(std::span<const uint8_t> bytes, CodePage code_page, 
     return pushed;
 }
 
-int PageLayout::add_graphic(const std::vector<uint16_t>& columns) {
+int PageLayout::add_graphic(const GraphicColumns& columns) {
     after_carriage_return_ = false;
-    if (columns.empty()) return 0;
+    if (columns.size() == 0) return 0;
     int pushed = 0;
     if (x_ > 0 && x_ + static_cast<int>(columns.size()) > kPaperWidthDots) pushed = push_line();
     const size_t fits = std::min(columns.size(), static_cast<size_t>(kPaperWidthDots - x_));
-    line_.runs.emplace_back(GraphicRun{x_, std::vector<uint16_t>(columns.begin(), columns.begin() + fits)});
+    std::vector<uint16_t> dots(fits);
+    for (size_t i = 0; i < fits; ++i) dots[i] = columns[i];
+    line_.runs.emplace_back(GraphicRun{x_, std::move(dots)});
     x_ += static_cast<int>(fits);
     return pushed;
 }

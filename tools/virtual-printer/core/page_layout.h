@@ -8,7 +8,7 @@
 #include <span>
 
 #include "code_pages.h"
-
+#include "command_decoder.h"
 #include "page_model.h"
 
 namespace quenda::vprinter {
@@ -21,7 +21,7 @@ public:
     // The letters of these bytes (through the code page), left to right; a
     // letter that does not fit starts a new line.
     int add_letters(std::span<const uint8_t> bytes, CodePage code_page, const TextStyle& style);
-    int add_graphic(const std::vector<uint16_t>& columns);
+    int add_graphic(const GraphicColumns& columns);
     int add_barcode(const Barcode& barcode);
     // A line feed prints the line (a blank one when it is empty), except
     // directly after a carriage return that printed it already.

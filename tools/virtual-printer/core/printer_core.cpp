@@ -19,18 +19,9 @@ constexpr size_t kItemsPerPiece = 64;
 
 // The barcode a barcode command prints, in the layout set so far.
 std::optional<Barcode> barcode_of(const Command& c, const BarcodeLayout& layout) {
-    const uint8_t* p = c.payload();
-    const size_t n = c.payload_size();
-    switch (c.id) {
-        case CommandId::barcode_terminated:
-            return Barcode{*c.entry->symbology, std::string(p, p + n - 1), layout, {}};
-        case CommandId::barcode_counted:
-            return Barcode{*c.entry->symbology, std::string(p + 1, p + n), layout, {}};
-        case CommandId::pdf417:
-            return Barcode{Symbology::pdf417, std::string(p + 6, p + n), layout,
-                           Pdf417Parameters{p[0], p[1], p[2], p[3]}};
-        default: return std::nullopt;
-    }
+    const auto* b = std::get_if<BarcodeData>(&c.parameters);
+    if (b == nullptr || c.id == CommandId::overlong) return std::nullopt;
+    return Barcode{b->symbology, std::string(b->data.begin(), b->data.end()), layout, b->pdf417};
 }
 
 // The reporting mode a command selects, if it is one that selects it.
@@ -40,9 +31,7 @@ std::optional<ReportingMode> mode_set_by(const Command& c) {
         case CommandId::document_mode_off:
         case CommandId::presenter_mode_off: return ReportingMode::normal;
         case CommandId::presenter_mode_on: return ReportingMode::presenter;
-        case CommandId::drawer_mode:
-            return c.payload_size() > 0 && c.payload()[0] != 0 ? ReportingMode::drawer
-                                                               : ReportingMode::normal;
+        case CommandId::drawer_mode: return c.as<Switch>().on ? ReportingMode::drawer : ReportingMode::normal;
         default: return std::nullopt;
     }
 }
@@ -142,7 +131,7 @@ struct PrinterCore::Impl {
             } else {
                 roll.left -= static_cast<unsigned>(printed);
             }
-            if (printed > 0) print(Command{c.id, c.bytes.first(printed), c.entry});
+            if (printed > 0) print(make_command(c.id, c.entry, c.bytes.first(printed)));
         } else if (printed > 0) {
             const int lines_before = printed_lines;
             print(c);
@@ -153,7 +142,7 @@ struct PrinterCore::Impl {
         settings.run_out.reset();
         settings.paper = PaperState::out;
         if (printed < c.bytes.size())
-            hold(Command{c.id, c.bytes.subspan(printed), c.entry}, "the paper ran out");
+            hold(make_command(c.id, c.entry, c.bytes.subspan(printed)), "the paper ran out");
         else
             hold_reason_pending = true;
     }
@@ -165,7 +154,7 @@ struct PrinterCore::Impl {
         while (!held.empty()) {
             HeldCommand h = std::move(held.front());
             held.pop_front();
-            apply(Command{h.id, std::span<const uint8_t>(h.bytes), h.entry});
+            apply(make_command(h.id, h.entry, h.bytes));
             hand_out_piece();
         }
         held_bytes = 0;
@@ -241,9 +230,6 @@ void PrinterCore::Impl::apply(const Command& c) {
                    printed ? barcode_note(*printed, *symbols.get(*printed)) : std::string());
     if (settings.speed.unit == PrintSpeed::Unit::bytes_per_second) add_work(c.bytes.size());
 
-    const uint8_t* p = c.payload();
-    const size_t n = c.payload_size();
-    const uint8_t v = n > 0 ? p[0] : 0;
     if (const std::optional<ReportingMode> m = mode_set_by(c)) mode = *m;
     switch (c.id) {
         case CommandId::text: add_lines(layout().add_letters(c.bytes, settings.code_page, style)); break;
@@ -251,43 +237,33 @@ void PrinterCore::Impl::apply(const Command& c) {
         case CommandId::carriage_return: add_lines(layout().carriage_return()); break;
         case CommandId::end_of_job: ++jobs_ended; break;
         case CommandId::normal_letters: style.condensed = false; break;
-        case CommandId::expanded: style.expanded = v != 0; break;
+        case CommandId::expanded: style.expanded = c.as<Switch>().on; break;
         case CommandId::condensed: style.condensed = true; break;
         case CommandId::italic_on: style.italic = true; break;
         case CommandId::italic_off: style.italic = false; break;
-        case CommandId::underline:
-            style.underline = (v == 0 || v == '0') ? 0 : (v == 2 || v == '2') ? 2 : 1;
-            break;
+        case CommandId::underline: style.underline = c.as<Underline>().weight; break;
         case CommandId::emphasized_on: style.emphasized = true; break;
         case CommandId::emphasized_off: style.emphasized = false; break;
         case CommandId::partial_cut: close_page(receipt, PageEnd::partial_cut); break;
         case CommandId::full_cut: close_page(receipt, PageEnd::full_cut); break;
-        case CommandId::lines_per_slip: paper.lines_per_slip = v; break;
-        case CommandId::long_slip: paper.long_slip = v != 0; break;
-        case CommandId::presenter_enable: paper.presenter_enabled = v != 0; break;
-        case CommandId::presenter_timeout: paper.presenter_timeout = v; break;
+        case CommandId::lines_per_slip: paper.lines_per_slip = c.as<Number>().used; break;
+        case CommandId::long_slip: paper.long_slip = c.as<Switch>().on; break;
+        case CommandId::presenter_enable: paper.presenter_enabled = c.as<Switch>().on; break;
+        case CommandId::presenter_timeout: paper.presenter_timeout = c.as<Number>().used; break;
         case CommandId::document_mode_off: close_page(document, PageEnd::document_out); break;
         case CommandId::document_mode_on:
         case CommandId::document_print_zero:
         case CommandId::drawer_mode:
         case CommandId::presenter_mode_on:
         case CommandId::presenter_mode_off: break;  // the mode is set above
-        case CommandId::graphic: {
-            std::vector<uint16_t> columns((n - 2) / 2);
-            for (size_t i = 0; i < columns.size(); ++i)
-                columns[i] = static_cast<uint16_t>(p[2 + 2 * i] << 8 | p[3 + 2 * i]);
-            add_lines(layout().add_graphic(columns));
-            break;
-        }
-        case CommandId::barcode_height: barcode.height_dots = std::max<int>(v, 1); break;
-        case CommandId::barcode_module_width: barcode.module_dots = std::clamp<int>(v, 2, 4); break;
+        case CommandId::graphic: add_lines(layout().add_graphic(c.as<GraphicColumns>())); break;
+        case CommandId::barcode_height: barcode.height_dots = c.as<Number>().used; break;
+        case CommandId::barcode_module_width: barcode.module_dots = c.as<Number>().used; break;
         case CommandId::barcode_text_position:
-            barcode.text_position = v <= 3 ? static_cast<HumanReadable>(v) : HumanReadable::none;
+            barcode.text_position = static_cast<HumanReadable>(c.as<Number>().used);
             break;
-        case CommandId::barcode_text_font: barcode.text_condensed = v == 1; break;
-        case CommandId::barcode_margin:
-            barcode.margin_dots = std::min(p[0] + 256 * p[1], kPaperWidthDots - 1);
-            break;
+        case CommandId::barcode_text_font: barcode.text_condensed = c.as<Switch>().on; break;
+        case CommandId::barcode_margin: barcode.margin_dots = c.as<Number>().used; break;
         case CommandId::barcode_terminated:
         case CommandId::barcode_counted:
         case CommandId::pdf417: print_barcode(*printed); break;

@@ -1,6 +1,11 @@
 #include "transcript.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <span>
+#include <utility>
+#include <variant>
 
 #include "code_pages.h"
 #include "page_model.h"
@@ -16,6 +21,12 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 void append_hex(std::string& out, uint8_t b) {
     out += kHexDigits[b >> 4];
     out += kHexDigits[b & 0x0F];
+}
+
+void append_number(std::string& out, int n) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    out.append(digits, end);
 }
 
 std::string quote_bytes(const uint8_t* bytes, size_t count) {
@@ -35,15 +46,148 @@ std::string quote_bytes(const uint8_t* bytes, size_t count) {
     return out + "\"";
 }
 
-std::string on_off(uint8_t n) { return n != 0 ? "on" : "off"; }
-
-// "barcode height 0, out of range: 1 used" for a value the printer holds to its range.
-std::string value_in_range(std::string_view what, int value, int low, int high) {
-    std::string s = std::string(what) + " " + std::to_string(value);
-    if (value < low || value > high)
-        s += ", out of range: " + std::to_string(std::clamp(value, low, high)) + " used";
-    return s;
+// Letters in UTF-8 as they are quoted: a quote or backslash gets a
+// backslash. Below 80 every code page is ASCII (copied a stretch at a time),
+// and no letter above it is ASCII.
+void append_quoted_letters(std::string& out, std::span<const uint8_t> letters, CodePage code_page) {
+    const uint8_t* b = letters.data();
+    const uint8_t* const end = b + letters.size();
+    while (b < end) {
+        const uint8_t* plain = b;
+        while (plain < end && *plain < 0x80 && *plain != '"' && *plain != '\\') ++plain;
+        out.append(reinterpret_cast<const char*>(b), static_cast<size_t>(plain - b));
+        if (plain == end) break;
+        if (*plain >= 0x80) {
+            append_utf8(out, decode_byte(code_page, *plain));
+        } else {
+            out += '\\';
+            out += static_cast<char>(*plain);
+        }
+        b = plain + 1;
+    }
 }
+
+// How a command's line names it, and the words for its values: a switch's
+// off and on, the underline's weights, a choice's values.
+struct Wording {
+    std::string_view name;
+    std::array<std::string_view, 4> words{};
+};
+
+constexpr std::array<std::string_view, 4> kOnOff{"off", "on"};
+
+using C = CommandId;
+
+constexpr std::pair<CommandId, Wording> kWordings[] = {
+    {C::line_feed, {"line feed"}},
+    {C::carriage_return, {"carriage return"}},
+    {C::end_of_job, {"end of job"}},
+    {C::normal_letters, {"normal letters"}},
+    {C::status_request, {"status request"}},
+    {C::expanded, {"expanded", kOnOff}},
+    {C::condensed, {"condensed letters"}},
+    {C::italic_on, {"italic on"}},
+    {C::italic_off, {"italic off"}},
+    {C::underline, {"underline", {"off", "on", "thick"}}},
+    {C::emphasized_on, {"emphasized on"}},
+    {C::emphasized_off, {"emphasized off"}},
+    {C::partial_cut, {"partial cut"}},
+    {C::full_cut, {"full cut"}},
+    {C::lines_per_slip, {"lines per slip"}},
+    {C::long_slip, {"long slip", kOnOff}},
+    {C::presenter_enable, {"presenter", kOnOff}},
+    {C::presenter_timeout, {"presenter time-out"}},
+    {C::document_mode_on, {"document mode on"}},
+    {C::document_print_zero, {"print on the document"}},
+    {C::document_mode_off, {"document mode off"}},
+    {C::drawer_mode, {"drawer mode", kOnOff}},
+    {C::presenter_mode_on, {"presenter mode on"}},
+    {C::presenter_mode_off, {"presenter mode off"}},
+    {C::barcode_height, {"barcode height"}},
+    {C::barcode_module_width, {"barcode module width"}},
+    {C::barcode_text_position, {"barcode text", {"none", "above", "below", "above and below"}}},
+    {C::barcode_text_font, {"barcode text font", {"normal", "condensed"}}},
+    {C::barcode_margin, {"barcode margin"}},
+};
+
+constexpr auto kWordingOf = [] {
+    std::array<Wording, kCommandKinds> by_kind{};
+    for (const auto& [id, wording] : kWordings) by_kind[static_cast<size_t>(id)] = wording;
+    return by_kind;
+}();
+
+// One describer for each kind of parameters.
+struct Describer {
+    const Command& c;
+    const Wording& w;
+    std::string& out;
+
+    void bytes_then(std::string_view what) const {
+        append_hex_bytes(out, c.bytes.data(), c.bytes.size());
+        out.append(2, ' ');
+        out += what;
+    }
+    void word_then(std::string_view word) const {
+        bytes_then(w.name);
+        out += ' ';
+        out += word;
+    }
+    void before(std::span<const uint8_t> view) const {
+        const std::span<const uint8_t> head = c.bytes_before(view);
+        append_hex_bytes(out, head.data(), head.size());
+    }
+
+    void operator()(const NoParameters&) const { bytes_then(w.name); }
+    void operator()(const Switch& s) const { word_then(w.words[s.on]); }
+    void operator()(const Underline& u) const { word_then(w.words[u.weight]); }
+    void operator()(const Number& n) const {
+        if (!w.words[0].empty()) {
+            word_then(w.words[n.used]);
+            if (n.sent != n.used) out += " (unknown value)";
+            return;
+        }
+        bytes_then(w.name);
+        out += ' ';
+        append_number(out, n.sent);
+        if (n.sent == n.used) return;
+        out += ", out of range: ";
+        append_number(out, n.used);
+        out += " used";
+    }
+    void operator()(const GraphicColumns& g) const {
+        before(g.bytes);
+        out += "  graphic " + std::to_string(g.size()) + " columns:";
+        for (size_t i = 0; i < g.size(); ++i) {
+            out += ' ';
+            append_hex(out, static_cast<uint8_t>(g[i] >> 8));
+            append_hex(out, static_cast<uint8_t>(g[i]));
+        }
+    }
+    void operator()(const BarcodeData& b) const {
+        before(b.data);
+        if (c.id == CommandId::overlong) {
+            out += " ... (" + std::to_string(b.data.size()) + " bytes)  " + symbology_name(b.symbology) +
+                   " data too long, dropped";
+            return;
+        }
+        out += ' ' + quote_bytes(b.data.data(), b.data.size());
+        const std::span<const uint8_t> after = c.bytes.subspan(c.bytes_before(b.data).size() + b.data.size());
+        if (!after.empty()) {
+            out += ' ';
+            append_hex_bytes(out, after.data(), after.size());
+        }
+        out += "  ";
+        out += symbology_name(b.symbology);
+        if (b.symbology == Symbology::pdf417)
+            out += " ecc " + std::to_string(b.pdf417.error_correction) + ", height " +
+                   std::to_string(b.pdf417.height) + ", width " + std::to_string(b.pdf417.width) +
+                   ", columns " + std::to_string(b.pdf417.columns);
+    }
+    void operator()(const UnknownBytes&) const {
+        out += "unknown ";
+        append_hex_bytes(out, c.bytes.data(), c.bytes.size());
+    }
+};
 
 }  // namespace
 
@@ -59,102 +203,15 @@ void append_hex_bytes(std::string& out, const uint8_t* bytes, size_t count) {
     }
 }
 
-std::string hex_bytes(const uint8_t* bytes, size_t count) {
-    std::string out;
-    append_hex_bytes(out, bytes, count);
-    return out;
-}
-
 void describe_command(const Command& c, std::string& out) {
-    const uint8_t* p = c.payload();
-    const size_t n = c.payload_size();
-    auto prefix = [&] { return hex_bytes(c.bytes.data(), c.prefix_length()); };
-    auto all = [&] { append_hex_bytes(out, c.bytes.data(), c.bytes.size()); };
-    auto line = [&](std::string_view what) {
-        all();
-        out += "  ";
-        out += what;
-    };
-    const uint8_t v = n > 0 ? p[0] : 0;
-
-    switch (c.id) {
-        case CommandId::line_feed: return line("line feed");
-        case CommandId::carriage_return: return line("carriage return");
-        case CommandId::end_of_job: return line("end of job");
-        case CommandId::normal_letters: return line("normal letters");
-        case CommandId::status_request: return line("status request");
-        case CommandId::expanded: return line("expanded " + on_off(v));
-        case CommandId::condensed: return line("condensed letters");
-        case CommandId::italic_on: return line("italic on");
-        case CommandId::italic_off: return line("italic off");
-        case CommandId::underline:
-            return line(v == 0 || v == '0'   ? "underline off"
-                        : v == 2 || v == '2' ? "underline thick"
-                                             : "underline on");
-        case CommandId::emphasized_on: return line("emphasized on");
-        case CommandId::emphasized_off: return line("emphasized off");
-        case CommandId::partial_cut: return line("partial cut");
-        case CommandId::full_cut: return line("full cut");
-        case CommandId::lines_per_slip: return line("lines per slip " + std::to_string(v));
-        case CommandId::long_slip: return line("long slip " + on_off(v));
-        case CommandId::presenter_enable: return line("presenter " + on_off(v));
-        case CommandId::presenter_timeout: return line("presenter time-out " + std::to_string(v));
-        case CommandId::document_mode_on: return line("document mode on");
-        case CommandId::document_print_zero: return line("print on the document");
-        case CommandId::document_mode_off: return line("document mode off");
-        case CommandId::drawer_mode: return line("drawer mode " + on_off(v));
-        case CommandId::presenter_mode_on: return line("presenter mode on");
-        case CommandId::presenter_mode_off: return line("presenter mode off");
-        case CommandId::barcode_height: return line(value_in_range("barcode height", v, 1, 255));
-        case CommandId::barcode_module_width: return line(value_in_range("barcode module width", v, 2, 4));
-        case CommandId::barcode_text_position: {
-            static const char* const where[] = {"none", "above", "below", "above and below"};
-            return line(std::string("barcode text ") + (v <= 3 ? where[v] : "none (unknown value)"));
-        }
-        case CommandId::barcode_text_font:
-            return line(std::string("barcode text font ") + (v == 1 ? "condensed" : "normal"));
-        case CommandId::barcode_margin:
-            return line(value_in_range("barcode margin", p[0] + 256 * p[1], 0, kPaperWidthDots - 1));
-        case CommandId::graphic: {
-            const size_t columns = (n - 2) / 2;
-            std::string cols;
-            for (size_t i = 0; i < columns; ++i) {
-                cols += ' ';
-                append_hex(cols, p[2 + 2 * i]);
-                append_hex(cols, p[3 + 2 * i]);
-            }
-            out += hex_bytes(c.bytes.data(), c.prefix_length() + 2) + "  graphic " + std::to_string(columns) +
-                   " columns:" + cols;
-            return;
-        }
-        case CommandId::barcode_terminated:
-            out += prefix() + " " + quote_bytes(p, n - 1) + " 00  " + symbology_name(*c.entry->symbology);
-            return;
-        case CommandId::barcode_counted:
-            out += prefix() + " " + hex_bytes(p, 1) + " " + quote_bytes(p + 1, n - 1) + "  " +
-                   symbology_name(*c.entry->symbology);
-            return;
-        case CommandId::pdf417:
-            out += prefix() + " " + hex_bytes(p, 6) + " " + quote_bytes(p + 6, n - 6) + "  PDF417 ecc " +
-                   std::to_string(p[0]) + ", height " + std::to_string(p[1]) + ", width " +
-                   std::to_string(p[2]) + ", columns " + std::to_string(p[3]);
-            return;
-        case CommandId::overlong:
-            out += prefix() + " ... (" + std::to_string(n) + " bytes)  " +
-                   symbology_name(*c.entry->symbology) + " data too long, dropped";
-            return;
-        case CommandId::incomplete: {
-            const size_t shown = std::min(c.bytes.size(), kMaxHexShown);
-            std::string s = hex_bytes(c.bytes.data(), shown);
-            if (shown < c.bytes.size()) s += " ... (" + std::to_string(c.bytes.size()) + " bytes)";
-            out += s + "  incomplete command at end of input";
-            return;
-        }
-        case CommandId::text:
-        case CommandId::unknown: break;
+    if (c.id == CommandId::incomplete) {
+        const size_t shown = std::min(c.bytes.size(), kMaxHexShown);
+        append_hex_bytes(out, c.bytes.data(), shown);
+        if (shown < c.bytes.size()) out += " ... (" + std::to_string(c.bytes.size()) + " bytes)";
+        out += "  incomplete command at end of input";
+        return;
     }
-    out += "unknown ";
-    all();
+    std::visit(Describer{c, kWordingOf[static_cast<size_t>(c.id)], out}, c.parameters);
 }
 
 void Transcript::end_line() { text_ += '\n'; }
@@ -203,29 +260,10 @@ void Transcript::add(const Command& c, CodePage code_page, std::string_view note
             held_ = Held::text;
         }
         if (!unknown_sequence_.empty()) text_after_unknown_ += c.bytes.size();
-        // Quoted as it comes: a quote or backslash gets a backslash. Below
-        // 80 every code page is ASCII (copied a stretch at a time), and no
-        // letter above it is ASCII.
-        const uint8_t* b = c.bytes.data();
-        const uint8_t* const end = b + c.bytes.size();
-        while (b < end) {
-            const uint8_t* plain = b;
-            while (plain < end && *plain < 0x80 && *plain != '"' && *plain != '\\') ++plain;
-            held_letters_.append(reinterpret_cast<const char*>(b), static_cast<size_t>(plain - b));
-            if (plain == end) break;
-            if (*plain >= 0x80) {
-                append_utf8(held_letters_, decode_byte(code_page, *plain));
-            } else {
-                held_letters_ += '\\';
-                held_letters_ += static_cast<char>(*plain);
-            }
-            b = plain + 1;
-        }
+        append_quoted_letters(held_letters_, c.bytes, code_page);
         return;
     }
-    const bool lone_unknown =
-        c.id == CommandId::unknown && c.bytes.size() == 1 && c.bytes[0] != 0x1B && c.bytes[0] != 0x1D;
-    if (lone_unknown) {
+    if (c.id == CommandId::unknown && !c.as<UnknownBytes>().sequence) {
         if (held_ != Held::unknown) flush();
         held_ = Held::unknown;
         unknown_.push_back(c.bytes[0]);

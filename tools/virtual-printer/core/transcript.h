@@ -19,7 +19,6 @@ namespace quenda::vprinter {
 void describe_command(const Command& command, std::string& out);
 
 // Bytes in hex, separated by spaces: "1B 57 01".
-std::string hex_bytes(const uint8_t* bytes, size_t count);
 void append_hex_bytes(std::string& out, const uint8_t* bytes, size_t count);
 
 class Transcript {

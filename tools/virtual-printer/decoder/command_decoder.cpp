@@ -1,5 +1,6 @@
 #include "command_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <iterator>
 
@@ -14,6 +15,7 @@ constexpr bool is_text_byte(uint8_t b) { return (b >= 0x20 && b <= 0x7E) || b >=
 using P = Payload;
 using C = CommandId;
 using S = Symbology;
+using R = ValueRule;
 
 constexpr CommandEntry kCommands[] = {
     {{0x0A}, 1, P::none, C::line_feed, {}},
@@ -21,30 +23,30 @@ constexpr CommandEntry kCommands[] = {
     {{0x03}, 1, P::none, C::end_of_job, {}},
     {{0x12}, 1, P::none, C::normal_letters, {}},
     {{0x05, 0x00}, 2, P::none, C::status_request, {}},
-    {{ESC, 0x57}, 2, P::one_byte, C::expanded, {}},
+    {{ESC, 0x57}, 2, P::one_byte, C::expanded, {}, R::on_unless_zero},
     {{ESC, 0x0F}, 2, P::one_byte, C::condensed, {}},
     {{ESC, 0x34}, 2, P::none, C::italic_on, {}},
     {{ESC, 0x35}, 2, P::none, C::italic_off, {}},
-    {{ESC, 0x2D}, 2, P::one_byte, C::underline, {}},
+    {{ESC, 0x2D}, 2, P::one_byte, C::underline, {}, R::underline},
     {{ESC, 0x45}, 2, P::none, C::emphasized_on, {}},
     {{ESC, 0x46}, 2, P::none, C::emphasized_off, {}},
     {{ESC, 0x6D}, 2, P::none, C::partial_cut, {}},
     {{ESC, 0x77}, 2, P::none, C::full_cut, {}},
-    {{ESC, 0x43}, 2, P::one_byte, C::lines_per_slip, {}},
-    {{ESC, 0x2E}, 2, P::one_byte, C::long_slip, {}},
-    {{ESC, 0x70}, 2, P::one_byte, C::presenter_enable, {}},
-    {{ESC, 0x73}, 2, P::one_byte, C::presenter_timeout, {}},
+    {{ESC, 0x43}, 2, P::one_byte, C::lines_per_slip, {}, R::number},
+    {{ESC, 0x2E}, 2, P::one_byte, C::long_slip, {}, R::on_unless_zero},
+    {{ESC, 0x70}, 2, P::one_byte, C::presenter_enable, {}, R::on_unless_zero},
+    {{ESC, 0x73}, 2, P::one_byte, C::presenter_timeout, {}, R::number},
     {{ESC, 0x7E, 0x31}, 3, P::optional_zero, C::document_mode_on, {}},
     {{ESC, 0x7E, 0x30}, 3, P::none, C::document_mode_off, {}},
-    {{ESC, 0x62}, 2, P::one_byte, C::drawer_mode, {}},
+    {{ESC, 0x62}, 2, P::one_byte, C::drawer_mode, {}, R::on_unless_zero},
     {{ESC, 0x4C}, 2, P::none, C::presenter_mode_on, {}},
     {{ESC, 0x4D}, 2, P::none, C::presenter_mode_off, {}},
     {{ESC, 0x5E}, 2, P::graphic, C::graphic, {}},
-    {{GS, 0x68}, 2, P::one_byte, C::barcode_height, {}},
-    {{GS, 0x77}, 2, P::one_byte, C::barcode_module_width, {}},
-    {{GS, 0x48}, 2, P::one_byte, C::barcode_text_position, {}},
-    {{GS, 0x66}, 2, P::one_byte, C::barcode_text_font, {}},
-    {{GS, 0x6B, 0x84}, 3, P::two_bytes, C::barcode_margin, {}},
+    {{GS, 0x68}, 2, P::one_byte, C::barcode_height, {}, R::clamped, 1, 255},
+    {{GS, 0x77}, 2, P::one_byte, C::barcode_module_width, {}, R::clamped, 2, 4},
+    {{GS, 0x48}, 2, P::one_byte, C::barcode_text_position, {}, R::choice, 0, 3},
+    {{GS, 0x66}, 2, P::one_byte, C::barcode_text_font, {}, R::on_if_one},
+    {{GS, 0x6B, 0x84}, 3, P::two_bytes, C::barcode_margin, {}, R::clamped, 0, kPaperWidthDots - 1},
     {{GS, 0x6B, 0x80}, 3, P::pdf417_block, C::pdf417, S::pdf417},
     {{GS, 0x6B, 0x00}, 3, P::zero_terminated, C::barcode_terminated, S::upc_a},
     {{GS, 0x6B, 0x01}, 3, P::zero_terminated, C::barcode_terminated, S::upc_e},
@@ -95,7 +97,47 @@ constexpr DispatchTable build_dispatch() {
 
 constexpr DispatchTable kDispatch = build_dispatch();
 
+// A one- or two-byte value as the printer takes it.
+Parameters read_value(const CommandEntry& e, int v) {
+    switch (e.rule) {
+        case ValueRule::none: break;
+        case ValueRule::on_unless_zero: return Switch{v != 0};
+        case ValueRule::on_if_one: return Switch{v == 1};
+        case ValueRule::underline:
+            return Underline{static_cast<uint8_t>(v == 0 || v == '0' ? 0 : v == 2 || v == '2' ? 2 : 1)};
+        case ValueRule::number: return Number{v, v};
+        case ValueRule::clamped: return Number{v, std::clamp(v, e.low, e.high)};
+        case ValueRule::choice: return Number{v, v >= e.low && v <= e.high ? v : e.low};
+    }
+    return NoParameters{};
+}
+
+// The parameters of a whole command (its payload is complete: the decoder
+// hands out no other), or of an overlong barcode's bytes so far.
+Parameters read_parameters(CommandId id, const CommandEntry* e, std::span<const uint8_t> bytes) {
+    if (id == CommandId::unknown) return UnknownBytes{bytes.size() > 1};
+    if (e == nullptr || id == CommandId::incomplete) return NoParameters{};
+    const std::span<const uint8_t> p = bytes.subspan(e->prefix_length);
+    if (id == CommandId::overlong) return BarcodeData{*e->symbology, p};
+    switch (e->payload) {
+        case Payload::none:
+        case Payload::optional_zero: break;
+        case Payload::one_byte: return read_value(*e, p[0]);
+        case Payload::two_bytes: return read_value(*e, p[0] | p[1] << 8);
+        case Payload::zero_terminated: return BarcodeData{*e->symbology, p.first(p.size() - 1)};
+        case Payload::counted: return BarcodeData{*e->symbology, p.subspan(1)};
+        case Payload::graphic: return GraphicColumns{p.subspan(2)};
+        case Payload::pdf417_block:
+            return BarcodeData{Symbology::pdf417, p.subspan(6), Pdf417Parameters{p[0], p[1], p[2], p[3]}};
+    }
+    return NoParameters{};
+}
+
 }  // namespace
+
+Command make_command(CommandId id, const CommandEntry* entry, std::span<const uint8_t> bytes) {
+    return Command{id, bytes, entry, read_parameters(id, entry, bytes)};
+}
 
 void CommandDecoder::feed(const uint8_t* bytes, size_t count, const Sink& sink) {
     for (size_t i = 0; i < count;) {
@@ -122,14 +164,14 @@ void CommandDecoder::finish(const Sink& sink) {
 
 void CommandDecoder::flush_text(const Sink& sink) {
     if (text_.empty()) return;
-    sink(Command{CommandId::text, text_, nullptr});
+    sink(make_command(CommandId::text, nullptr, text_));
     text_.clear();
 }
 
 void CommandDecoder::emit_pending(CommandId id, const CommandEntry* entry, const Sink& sink) {
     entry_ = nullptr;
     prefix_node_ = 0;
-    sink(Command{id, pending_, entry});
+    sink(make_command(id, entry, pending_));
     pending_.clear();
 }
 
@@ -155,7 +197,7 @@ void CommandDecoder::take(uint8_t byte, const Sink& sink) {
         if (byte == 0x00) {
             static constexpr uint8_t kZero[] = {0x00};
             flush_text(sink);
-            sink(Command{CommandId::document_print_zero, kZero, nullptr});
+            sink(make_command(CommandId::document_print_zero, nullptr, kZero));
             return;
         }
     }
