@@ -67,7 +67,9 @@ struct PictureEncoder::Impl {
 
     PictureSink sink;
     std::mutex mutex;
-    std::condition_variable changed;  // a job queued, taken or written; stopping
+    // Each woken for its own reason only: a job queued (or stopping), a
+    // job taken (room for the drawing), a job written (the next one's turn).
+    std::condition_variable work, room, written;
     // Under mutex, all of them.
     std::deque<Job> queued;
     uint64_t next_turn = 0;     // the turn of the next job queued
@@ -83,7 +85,7 @@ struct PictureEncoder::Impl {
             std::lock_guard lock(mutex);
             stopping = true;
         }
-        changed.notify_all();
+        work.notify_all();
         for (std::thread& t : threads)
             if (t.joinable()) t.join();
     }
@@ -91,7 +93,7 @@ struct PictureEncoder::Impl {
     void run() {
         std::unique_lock lock(mutex);
         for (;;) {
-            changed.wait(lock, [this] { return stopping || !queued.empty(); });
+            work.wait(lock, [this] { return stopping || !queued.empty(); });
             if (queued.empty()) return;
             do_oldest(lock);
         }
@@ -103,7 +105,7 @@ struct PictureEncoder::Impl {
         Job job = std::move(queued.front());
         queued.pop_front();
         lock.unlock();
-        changed.notify_all();  // room for one more
+        room.notify_one();
         std::vector<uint8_t> png;
         std::string error;
         bool ok = false;
@@ -113,7 +115,7 @@ struct PictureEncoder::Impl {
             error = std::string("cannot encode a picture: ") + e.what();
         }
         lock.lock();
-        changed.wait(lock, [&] { return writing_turn == job.turn; });
+        written.wait(lock, [&] { return writing_turn == job.turn; });
         lock.unlock();
         // Alone now: the others wait for their turns.
         if (ok && job.picture) ok = write(job.picture->name, png, &error);
@@ -125,7 +127,7 @@ struct PictureEncoder::Impl {
             page.error = error;
         if (job.page_ends) ended.push_back(std::exchange(page, {}));
         ++writing_turn;
-        changed.notify_all();
+        written.notify_all();
     }
 
     bool write(const std::string& name, const std::vector<uint8_t>& png, std::string* error) {
@@ -149,13 +151,13 @@ void PictureEncoder::add(PageKind kind, std::optional<PackedPicture> picture, bo
         if (!i.queued.empty()) i.start_threads();
         while (i.queued.size() >= kMostWaiting) {
             if (i.threads.front().joinable())
-                i.changed.wait(lock);
+                i.room.wait(lock);
             else
                 i.do_oldest(lock);  // no thread could be started
         }
         i.queued.push_back({kind, std::move(picture), page_ends, i.next_turn++});
     }
-    i.changed.notify_all();
+    i.work.notify_one();
 }
 
 std::vector<WrittenPage> PictureEncoder::wait() {
@@ -163,7 +165,7 @@ std::vector<WrittenPage> PictureEncoder::wait() {
     std::unique_lock lock(i.mutex);
     while (i.writing_turn != i.next_turn) {
         if (i.queued.empty())
-            i.changed.wait(lock);
+            i.written.wait(lock);
         else
             i.do_oldest(lock);  // rather than wait for a thread to wake up
     }
