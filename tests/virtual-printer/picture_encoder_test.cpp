@@ -80,6 +80,18 @@ TEST(PictureEncoder, WritesOneAtATimeInTheOrderThePicturesCame) {
     EXPECT_TRUE(encoder.wait().empty()) << "each page is told once";
 }
 
+TEST(PictureEncoder, WhatIsQueuedIsWrittenBeforeItGoesEvenUnwaitedFor) {
+    for (int pictures : {1, 9}) {  // none started a thread; enough did
+        RecordingSink recorder;
+        {
+            PictureEncoder encoder(recorder.sink());
+            for (int i = 0; i < pictures; ++i)
+                encoder.add(PageKind::receipt, picture(std::to_string(i), 20000), true);
+        }
+        EXPECT_EQ(recorder.written.size(), static_cast<size_t>(pictures));
+    }
+}
+
 // A long receipt's pictures with a document between them; a picture the
 // sink refuses fails its own page only, and the rest goes on.
 TEST(PictureEncoder, EachPageGetsItsOwnPicturesAndItsFirstFailure) {

@@ -88,6 +88,8 @@ struct PictureEncoder::Impl {
         work.notify_all();
         for (std::thread& t : threads)
             if (t.joinable()) t.join();
+        std::unique_lock lock(mutex);  // what no thread was there to take
+        while (!queued.empty()) do_oldest(lock);
     }
 
     void run() {
