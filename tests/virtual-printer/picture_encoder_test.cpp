@@ -1,6 +1,7 @@
 // Pictures encoded on the encoder's threads: written one at a time in the
-// order they came, each page told with its own pictures and its failure, and
-// no signal of the program's taken by those threads.
+// order they came, each page told with its own pictures and its failure, the
+// same bytes with libpng's memory kept, and no signal of the program's taken
+// by those threads.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -12,8 +13,10 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "mono_png.h"
 #include "picture_encoder.h"
 
 namespace quenda::vprinter {
@@ -112,6 +115,24 @@ TEST(PictureEncoder, EachPageGetsItsOwnPicturesAndItsFirstFailure) {
     EXPECT_EQ(pages[2].files, std::vector<std::string>{"page-002.png"});
     EXPECT_EQ(pages[2].error, "");
     EXPECT_EQ(recorder.written.size(), 5u);
+}
+
+// libpng's memory kept from picture to picture, pictures of other sizes
+// between them, changes no byte.
+TEST(PngMemory, PicturesEncodedWithItAreTheSameAsWithout) {
+    PngMemory memory;
+    for (int height : {20000, 1, 300, 20000, 1}) {
+        const PackedPicture p = picture("p", height);
+        std::vector<uint8_t> kept, plain;
+        for (auto [png, with] :
+             {std::pair{&kept, &memory}, std::pair{&plain, static_cast<PngMemory*>(nullptr)}}) {
+            MonoPngEncoder encoder(p.width, p.height, png, with);
+            for (uint8_t row : p.rows) encoder.write_row(&row);
+            ASSERT_TRUE(encoder.finish()) << encoder.error();
+        }
+        EXPECT_EQ(kept, plain) << height << " rows";
+        EXPECT_GT(plain.size(), 50u);
+    }
 }
 
 // The threads there are besides this one, from /proc.

@@ -4,6 +4,9 @@
 #include <zlib.h>
 
 #include <csetjmp>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <new>
 
 namespace quenda::vprinter {
@@ -56,11 +59,54 @@ struct MonoPngEncoder::Impl {
     }
 };
 
-MonoPngEncoder::MonoPngEncoder(int width, int height, std::vector<uint8_t>* png)
+namespace {
+
+// Each block starts with its size, the block handed out after it.
+constexpr size_t kBlockHeader = alignof(std::max_align_t);
+
+png_voidp take_memory(png_structp png, png_alloc_size_t size) {
+    return static_cast<PngMemory*>(png_get_mem_ptr(png))->take(size);
+}
+void give_memory_back(png_structp png, png_voidp block) {
+    static_cast<PngMemory*>(png_get_mem_ptr(png))->give_back(block);
+}
+
+}  // namespace
+
+void* PngMemory::take(size_t size) {
+    for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+        void* base = *it;
+        if (*static_cast<size_t*>(base) != size) continue;
+        kept_.erase(it);
+        return static_cast<char*>(base) + kBlockHeader;
+    }
+    if (size > SIZE_MAX - kBlockHeader) return nullptr;
+    void* base = std::malloc(size + kBlockHeader);
+    if (!base) return nullptr;
+    *static_cast<size_t*>(base) = size;
+    return static_cast<char*>(base) + kBlockHeader;
+}
+
+void PngMemory::give_back(void* block) {
+    if (!block) return;
+    void* base = static_cast<char*>(block) - kBlockHeader;
+    if (kept_.size() < kKept)
+        kept_.push_back(base);  // within the room reserved
+    else
+        std::free(base);
+}
+
+PngMemory::~PngMemory() {
+    for (void* base : kept_) std::free(base);
+}
+
+MonoPngEncoder::MonoPngEncoder(int width, int height, std::vector<uint8_t>* png, PngMemory* memory)
     : impl_(std::make_unique<Impl>()) {
     impl_->out = png;
-    impl_->png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, impl_.get(), Impl::on_error, Impl::on_warning);
+    impl_->png = memory ? png_create_write_struct_2(PNG_LIBPNG_VER_STRING, impl_.get(), Impl::on_error,
+                                                    Impl::on_warning, memory, take_memory, give_memory_back)
+                        : png_create_write_struct(PNG_LIBPNG_VER_STRING, impl_.get(), Impl::on_error,
+                                                  Impl::on_warning);
     if (impl_->png) impl_->info = png_create_info_struct(impl_->png);
     if (!impl_->png || !impl_->info) {
         impl_->error = "cannot start a PNG encoder";

@@ -3,6 +3,7 @@
 // compresses well at any level).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,10 +11,31 @@
 
 namespace quenda::vprinter {
 
+// Memory for libpng and zlib kept from one picture to the next: every picture
+// asks for the same few blocks (zlib's window and hash chains, some 260 KiB),
+// and handed back to the malloc arena of a thread of its own they are given
+// back to the kernel at each picture's end, their pages faulted in again for
+// the next. For one thread at a time; it outlives the encoders that use it.
+class PngMemory {
+public:
+    PngMemory() { kept_.reserve(kKept); }
+    ~PngMemory();
+    PngMemory(const PngMemory&) = delete;
+    PngMemory& operator=(const PngMemory&) = delete;
+
+    void* take(size_t size);  // null when there is no memory
+    void give_back(void* block);
+
+private:
+    static constexpr size_t kKept = 16;
+    std::vector<void*> kept_;  // blocks given back, each with its size before it
+};
+
 class MonoPngEncoder {
 public:
-    // A picture of width x height dots, its PNG bytes appended to *png.
-    MonoPngEncoder(int width, int height, std::vector<uint8_t>* png);
+    // A picture of width x height dots, its PNG bytes appended to *png;
+    // libpng's memory from *memory when given.
+    MonoPngEncoder(int width, int height, std::vector<uint8_t>* png, PngMemory* memory = nullptr);
     ~MonoPngEncoder();
     MonoPngEncoder(const MonoPngEncoder&) = delete;
     MonoPngEncoder& operator=(const MonoPngEncoder&) = delete;

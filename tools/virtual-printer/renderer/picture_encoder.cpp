@@ -28,8 +28,8 @@ struct Job {
 size_t lane(PageKind kind) { return kind == PageKind::document ? 1 : 0; }
 
 // The picture's PNG bytes appended to *png; false with the reason.
-bool encode(const PackedPicture& picture, std::vector<uint8_t>* png, std::string* error) {
-    MonoPngEncoder encoder(picture.width, picture.height, png);
+bool encode(const PackedPicture& picture, std::vector<uint8_t>* png, PngMemory& memory, std::string* error) {
+    MonoPngEncoder encoder(picture.width, picture.height, png, &memory);
     const size_t row_bytes = static_cast<size_t>(picture.width + 7) / 8;
     for (size_t at = 0; at + row_bytes <= picture.rows.size(); at += row_bytes)
         encoder.write_row(picture.rows.data() + at);
@@ -78,6 +78,7 @@ struct PictureEncoder::Impl {
     bool started = false;
     std::array<WrittenPage, 2> in_progress;  // receipt, document
     std::vector<WrittenPage> ended;
+    PngMemory caller_memory;  // for the thread that adds and waits
     std::array<std::thread, 2> threads;
 
     void stop() {
@@ -89,21 +90,22 @@ struct PictureEncoder::Impl {
         for (std::thread& t : threads)
             if (t.joinable()) t.join();
         std::unique_lock lock(mutex);  // what no thread was there to take
-        while (!queued.empty()) do_oldest(lock);
+        while (!queued.empty()) do_oldest(lock, caller_memory);
     }
 
     void run() {
+        PngMemory memory;
         std::unique_lock lock(mutex);
         for (;;) {
             work.wait(lock, [this] { return stopping || !queued.empty(); });
             if (queued.empty()) return;
-            do_oldest(lock);
+            do_oldest(lock, memory);
         }
     }
 
     // Takes the oldest job, encodes it while the others encode theirs, then
     // waits for its turn to write it. Called and left with the lock held.
-    void do_oldest(std::unique_lock<std::mutex>& lock) {
+    void do_oldest(std::unique_lock<std::mutex>& lock, PngMemory& memory) {
         Job job = std::move(queued.front());
         queued.pop_front();
         lock.unlock();
@@ -112,7 +114,7 @@ struct PictureEncoder::Impl {
         std::string error;
         bool ok = false;
         try {
-            ok = !job.picture || encode(*job.picture, &png, &error);
+            ok = !job.picture || encode(*job.picture, &png, memory, &error);
         } catch (const std::exception& e) {  // out of memory: the thread goes on
             error = std::string("cannot encode a picture: ") + e.what();
         }
@@ -155,7 +157,7 @@ void PictureEncoder::add(PageKind kind, std::optional<PackedPicture> picture, bo
             if (i.threads.front().joinable())
                 i.room.wait(lock);
             else
-                i.do_oldest(lock);  // no thread could be started
+                i.do_oldest(lock, i.caller_memory);  // no thread could be started
         }
         i.queued.push_back({kind, std::move(picture), page_ends, i.next_turn++});
     }
@@ -169,7 +171,7 @@ std::vector<WrittenPage> PictureEncoder::wait() {
         if (i.queued.empty())
             i.written.wait(lock);
         else
-            i.do_oldest(lock);  // rather than wait for a thread to wake up
+            i.do_oldest(lock, i.caller_memory);  // rather than wait for a thread to wake up
     }
     return std::exchange(i.ended, {});
 }
