@@ -42,11 +42,11 @@ int PollSet::timeout_ms() const {
 bool EventLoop::run() {
     while (!stopped_) {
         PollSet set;
-        for (Endpoint* endpoint : endpoints_) endpoint->watch(set);
+        for (const Registered& e : endpoints_) e.watch(e.endpoint, set);
         const int timeout = set.timeout_ms();
         if (retry_on_eintr([&] { return poll(set.fds_.data(), set.fds_.size(), timeout); }) < 0) return false;
-        for (Endpoint* endpoint : endpoints_) {
-            endpoint->serve(set);
+        for (const Registered& e : endpoints_) {
+            e.serve(e.endpoint, set);
             if (stopped_) break;
         }
     }

@@ -42,37 +42,48 @@ private:
     std::optional<std::chrono::steady_clock::time_point> deadline_;
 };
 
-// What registers on the loop. Every round it names the descriptors it
-// wants watched (none is fine: it is still served), then is handed what
-// poll found on them.
-class Endpoint {
-public:
-    virtual ~Endpoint() = default;
-    virtual void watch(PollSet& set) = 0;
-    virtual void serve(const PollSet& set) = 0;
+// What registers on the loop: anything that, every round, names the
+// descriptors it wants watched (none is fine: it is still served), then is
+// handed what poll found on them.
+template <typename E>
+concept Endpoint = requires(E& endpoint, PollSet& set, const PollSet& found) {
+    endpoint.watch(set);
+    endpoint.serve(found);
 };
 
 class EventLoop {
 public:
     // Served after those added before it; the endpoint outlives the loop's run.
-    void add(Endpoint& endpoint) { endpoints_.push_back(&endpoint); }
+    template <Endpoint E>
+    void add(E& endpoint) {
+        endpoints_.push_back({&endpoint, [](void* e, PollSet& set) { static_cast<E*>(e)->watch(set); },
+                              [](void* e, const PollSet& set) { static_cast<E*>(e)->serve(set); }});
+    }
     // Rounds until an endpoint calls stop(); false when poll itself failed.
     bool run();
     // Ends the round after the endpoint that calls it, and the loop with it.
     void stop() { stopped_ = true; }
 
 private:
-    std::vector<Endpoint*> endpoints_;
+    // Held without virtual calls: every round calls each endpoint, and a
+    // round must not need a descriptor of its own (a front out of them still
+    // polls), which the sanitizers' check of a virtual call may take.
+    struct Registered {
+        void* endpoint;
+        void (*watch)(void*, PollSet&);
+        void (*serve)(void*, const PollSet&);
+    };
+    std::vector<Registered> endpoints_;
     bool stopped_ = false;
 };
 
 // The signalfd: hands over the signals that came, each round it is readable.
-class SignalEndpoint : public Endpoint {
+class SignalEndpoint {
 public:
     SignalEndpoint(int signal_fd, std::function<void(const std::vector<int>& signals)> take)
         : fd_(signal_fd), take_(std::move(take)) {}
-    void watch(PollSet& set) override { slot_ = set.add(fd_, POLLIN); }
-    void serve(const PollSet& set) override;
+    void watch(PollSet& set) { slot_ = set.add(fd_, POLLIN); }
+    void serve(const PollSet& set);
 
 private:
     int fd_;
@@ -111,14 +122,14 @@ public:
 // A listening socket and the clients it accepted, each with its session,
 // every one read and answered alike: a chunk a round, and dropped once it
 // leaves more than kMaxUnsentReplies unread.
-class Clients : public Endpoint {
+class Clients {
 public:
     using MakeSession = std::function<std::unique_ptr<ClientSession>()>;
     // `listener` -1: none, and no clients.
     Clients(int listener, MakeSession make);
-    ~Clients() override;
-    void watch(PollSet& set) override;
-    void serve(const PollSet& set) override;
+    ~Clients();
+    void watch(PollSet& set);
+    void serve(const PollSet& set);
     // Once the loop has ended: takes what each client still sent, at most
     // `chunks` reads of each, then hangs up on them all.
     void drain(int chunks);

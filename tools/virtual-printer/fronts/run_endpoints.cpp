@@ -31,15 +31,13 @@ std::uint32_t little_endian_u32(std::string_view bytes, std::size_t at) {
 }
 
 // The program's serial port: the master side of its pseudo-terminal.
-class TerminalEndpoint : public Endpoint {
+class TerminalEndpoint {
 public:
     TerminalEndpoint(PrinterLink& printer, int master)
         : printer_(printer), line_(master, Connection::Kind::terminal, kUnbounded), open_(master >= 0) {}
 
-    void watch(PollSet& set) override {
-        slot_ = open_ ? set.add(line_.fd(), line_.events()) : PollSet::kNone;
-    }
-    void serve(const PollSet& set) override {
+    void watch(PollSet& set) { slot_ = open_ ? set.add(line_.fd(), line_.events()) : PollSet::kNone; }
+    void serve(const PollSet& set) {
         const short found = set.found(slot_);
         if (found & (POLLIN | POLLHUP | POLLERR)) read_once();
         if (open_ && (found & POLLOUT)) line_.flush();
@@ -127,11 +125,11 @@ private:
 };
 
 // The exclusive mark's watch: the program's opens and closes of its port.
-class MarkEndpoint : public Endpoint {
+class MarkEndpoint {
 public:
     explicit MarkEndpoint(ExclusiveMarkWatch* watch) : watch_(watch) {}
-    void watch(PollSet& set) override { slot_ = watch_ ? set.add(watch_->fd(), POLLIN) : PollSet::kNone; }
-    void serve(const PollSet& set) override {
+    void watch(PollSet& set) { slot_ = watch_ ? set.add(watch_->fd(), POLLIN) : PollSet::kNone; }
+    void serve(const PollSet& set) {
         if (set.found(slot_) & POLLIN) watch_->take_events();
     }
 
@@ -164,9 +162,11 @@ int serve_until_exit(PrinterLink& printer, const RunDescriptors& descriptors, pi
     });
     // The clients first: a request must be answered before anything else
     // that was queued after it could change the state it reads.
-    for (Endpoint* endpoint :
-         std::initializer_list<Endpoint*>{&controls, &standins, &terminal, &mark, &signals})
-        loop.add(*endpoint);
+    loop.add(controls);
+    loop.add(standins);
+    loop.add(terminal);
+    loop.add(mark);
+    loop.add(signals);
     loop.run();  // false: nothing sensible left to wait on; the child is reaped below
     if (!ended) retry_on_eintr([&] { return waitpid(child, &wait_status, 0); });
     terminal.drain();

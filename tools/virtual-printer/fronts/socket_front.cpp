@@ -34,11 +34,11 @@ void capture(int& fd, std::string_view bytes) {
 }
 
 // The end of each round, after every peer has been served.
-class RoundEnd : public Endpoint {
+class RoundEnd {
 public:
     explicit RoundEnd(std::function<void()> act) : act_(std::move(act)) {}
-    void watch(PollSet&) override {}
-    void serve(const PollSet&) override { act_(); }
+    void watch(PollSet&) {}
+    void serve(const PollSet&) { act_(); }
 
 private:
     std::function<void()> act_;
@@ -87,7 +87,7 @@ private:
 // One link's socket: a peer at a time, the next one waiting in the backlog
 // until it hangs up. What it is owed waits for it; a new peer starts with
 // none owed.
-class SocketFront::LinkSocket : public Endpoint {
+class SocketFront::LinkSocket {
 public:
     LinkSocket(int listener, int& capture, PrinterLink& printer)
         : acceptor_(listener), capture_(capture), printer_(printer) {}
@@ -99,7 +99,7 @@ public:
         if (peer_ && !bytes.empty()) peer_->line.reply(bytes);
     }
 
-    void watch(PollSet& set) override {
+    void watch(PollSet& set) {
         if (peer_) {
             slot_ = set.add(peer_->fd.get(), peer_->line.events());
         } else {
@@ -107,7 +107,7 @@ public:
             acceptor_.watch(set);
         }
     }
-    void serve(const PollSet& set) override {
+    void serve(const PollSet& set) {
         if (peer_) {
             const short found = set.found(slot_);
             if (found & POLLOUT) peer_->line.flush();
@@ -180,9 +180,11 @@ int SocketFront::serve(bool until_hangup) {
     });
     // The signals first, then the links before the control clients: a state
     // change asked for after some bytes were sent applies after those bytes.
-    for (Endpoint* endpoint :
-         std::initializer_list<Endpoint*>{&signals, &serial, &parallel, &controls, &round_end})
-        loop.add(*endpoint);
+    loop.add(signals);
+    loop.add(serial);
+    loop.add(parallel);
+    loop.add(controls);
+    loop.add(round_end);
     loop.run();
     return ended_by;
 }
