@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -207,7 +208,8 @@ bool all_taken(int fd) {
 }
 
 // Everything the printer sent on `fd` until it hung up (or sent nothing
-// for 5 seconds); `hung_up` says which.
+// for 5 seconds); `hung_up` says which. A hang-up with requests of ours
+// still unread reaches us as a reset, after what it had sent.
 std::string read_until_hang_up(int fd, bool* hung_up) {
     std::string got;
     *hung_up = false;
@@ -216,7 +218,7 @@ std::string read_until_hang_up(int fd, bool* hung_up) {
         char buffer[65536];
         ssize_t n = recv(fd, buffer, sizeof buffer, 0);
         if (n <= 0) {
-            *hung_up = n == 0;
+            *hung_up = n == 0 || errno == ECONNRESET;
             break;
         }
         got.append(buffer, static_cast<std::size_t>(n));
