@@ -1,10 +1,15 @@
 #include "run_endpoints.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "connection.h"
 #include "control_channel.h"
