@@ -49,7 +49,8 @@ private:
 }  // namespace
 
 // The printer as the control channel sees it, with the flow assignments the
-// front answers itself.
+// front answers itself: "flow=xoff" and "flow=xon" send that byte on the
+// serial line at once, as a printer whose buffer fills and empties would.
 class SocketFront::FlowLink : public PrinterLink {
 public:
     explicit FlowLink(PrinterLink& printer) : printer_(printer) {}

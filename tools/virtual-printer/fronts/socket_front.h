@@ -23,12 +23,6 @@ struct SocketFrontEndpoints {
     int parallel_capture = -1;
 };
 
-// The assignments the front takes itself, beside the printer's own settings:
-// "flow=xoff" and "flow=xon" send that byte on the serial line at once, as a
-// printer whose buffer fills and empties would. The printer's own full
-// receive buffer sends them too.
-inline constexpr const char* kFlowKey = "flow";
-
 class SocketFront {
 public:
     SocketFront(PrinterLink& printer, SocketFrontEndpoints endpoints);
