@@ -190,13 +190,13 @@ enum quenda_result {
 
 /** The unified status codes of Read_Status() and Tarv_PortStatus(), in the printer's normal mode. */
 enum quenda_status {
-    QUENDA_STATUS_UNREADABLE = -2,                    /**< no port open, or the status could not be read */
-    QUENDA_STATUS_NO_SIGNAL = 0,                      /**< serial bits 0 to 3 clear; parallel: all lines clear */
-    QUENDA_STATUS_PAPER_NEAR_END = 5,                 /**< serial: paper near its end */
-    QUENDA_STATUS_SERIAL_OFFLINE = 9,                 /**< serial: offline */
-    QUENDA_STATUS_SERIAL_READY = 24,                  /**< serial: all well */
-    QUENDA_STATUS_PAPER_OUT = 32,                     /**< either link: paper out */
-    QUENDA_STATUS_PARALLEL_PAPER_ERROR = 40,          /**< parallel: NACK and PERROR set, SELECT and NFAULT clear */
+    QUENDA_STATUS_UNREADABLE = -2,           /**< no port open, or the status could not be read */
+    QUENDA_STATUS_NO_SIGNAL = 0,             /**< serial bits 0 to 3 clear; parallel: all lines clear */
+    QUENDA_STATUS_PAPER_NEAR_END = 5,        /**< serial: paper near its end */
+    QUENDA_STATUS_SERIAL_OFFLINE = 9,        /**< serial: offline */
+    QUENDA_STATUS_SERIAL_READY = 24,         /**< serial: all well */
+    QUENDA_STATUS_PAPER_OUT = 32,            /**< either link: paper out */
+    QUENDA_STATUS_PARALLEL_PAPER_ERROR = 40, /**< parallel: NACK and PERROR set, SELECT and NFAULT clear */
     QUENDA_STATUS_PARALLEL_SELECTED_PAPER_ERROR = 48, /**< parallel: NACK, PERROR, SELECT and NFAULT set */
     QUENDA_STATUS_PARALLEL_OFFLINE = 79,              /**< parallel: offline, or busy */
     QUENDA_STATUS_PARALLEL_FAULT = 128,               /**< parallel: NACK and SELECT set, NFAULT clear */
@@ -212,15 +212,15 @@ enum quenda_drawer {
 
 /** The answers of CheckPaperInPresenter(). */
 enum quenda_presenter {
-    QUENDA_PRESENTER_FAILED = 0, /**< no port open, or a write failed */
-    QUENDA_PRESENTER_EMPTY = 1,  /**< no paper in the presenter */
+    QUENDA_PRESENTER_FAILED = 0,        /**< no port open, or a write failed */
+    QUENDA_PRESENTER_EMPTY = 1,         /**< no paper in the presenter */
     QUENDA_PRESENTER_HOLDING_PAPER = 2, /**< paper is in the presenter */
     QUENDA_PRESENTER_UNKNOWN = 3,       /**< unknown */
 };
 
 /** The answers of CheckDocInserted(). */
 enum quenda_document {
-    QUENDA_DOCUMENT_NONE = 0, /**< none, no port open, or a write failed */
+    QUENDA_DOCUMENT_NONE = 0,     /**< none, no port open, or a write failed */
     QUENDA_DOCUMENT_INSERTED = 1, /**< a document is inserted */
 };
 

@@ -489,6 +489,13 @@ TEST(FrontLoop, OutOfDescriptorsItWaitsInsteadOfSpinningAndAcceptsAgainLater) {
     UniqueFd first;
     ASSERT_TRUE(eventually(
         [&] { return (first = quenda::vprinter::connect_local((dir / "control.sock"), &why)).valid(); }));
+    // The printer serving before its descriptors go: two requests answered
+    // one after the other, so that it has been through a whole round.
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(quenda::vprinter::send_all(first.get(), "set lines=0x58\n"));
+        char served[3] = {};
+        ASSERT_EQ(3, recv(first.get(), served, sizeof served, MSG_WAITALL));
+    }
     // No descriptor left for the printer: the limit at the lowest number it
     // has free, so that its next descriptor is refused.
     rlimit limit{};

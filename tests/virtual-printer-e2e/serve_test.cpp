@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <grp.h>
+#include <linux/sockios.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -174,6 +177,101 @@ TEST_F(ServeTest, SigtermEndsItAndTheLaterPeerOfALinkIsServedAfterTheFirst) {
     ASSERT_EQ(0, wait_for_exit());
     EXPECT_EQ("FIRST\nSECOND\n", read_file(out_ + "/serial-bytes.bin"));
     EXPECT_NE(std::string::npos, read_file(out_ + "/transcript.txt").find("text \"SECOND\""));
+}
+
+// A control request the printer refuses, and its answer; a read of the
+// printer's takes 256 of them at a time.
+const std::string kRefused = "hello, printer!\n";
+const std::string kRefusal = "error: unknown request (expected: set KEY=VALUE)\n";
+constexpr int kRequestsPerChunk = 256;
+
+// Sends `chunks` chunks of refused requests on `fd` without reading an
+// answer; false once the printer has hung up.
+bool send_unread_requests(int fd, int chunks) {
+    std::string chunk;
+    for (int i = 0; i < kRequestsPerChunk; ++i) chunk += kRefused;
+    for (int i = 0; i < chunks; ++i) {
+        if (!send_all(fd, chunk)) return false;
+    }
+    return true;
+}
+
+// Until the other end has read all that was sent on `fd`.
+bool all_taken(int fd) {
+    for (int i = 0; i < 2000; ++i) {
+        int queued = 0;
+        if (ioctl(fd, SIOCOUTQ, &queued) != 0) return false;
+        if (queued == 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// Everything the printer sent on `fd` until it hung up (or sent nothing
+// for 5 seconds); `hung_up` says which. A hang-up with requests of ours
+// still unread reaches us as a reset, after what it had sent.
+std::string read_until_hang_up(int fd, bool* hung_up) {
+    std::string got;
+    *hung_up = false;
+    pollfd p{fd, POLLIN, 0};
+    while (poll(&p, 1, 5000) > 0) {
+        char buffer[65536];
+        ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+            *hung_up = n == 0 || errno == ECONNRESET;
+            break;
+        }
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
+}
+
+TEST_F(ServeTest, AControlClientThatDoesNotReadIsAnsweredUpToABoundThenDropped) {
+    std::string printed;
+    ASSERT_TRUE(start(false, &printed)) << printed;
+    UniqueFd serial = connect("serial.sock");
+    ASSERT_TRUE(serial.valid());
+    const std::string request("\x05\x00", 2);
+    ASSERT_TRUE(send_all(serial.get(), request));
+    const std::string status = receive(serial.get(), 1);
+    ASSERT_EQ(1u, status.size());
+
+    // One that never reads: the answers pile up until it is dropped. What
+    // it finds then is what its socket held.
+    UniqueFd silent = connect("control.sock");
+    ASSERT_TRUE(silent.valid());
+    int chunks = 0;
+    while (chunks < 10000 && send_unread_requests(silent.get(), 1)) ++chunks;
+    EXPECT_LT(chunks, 10000) << "never dropped";
+    bool hung_up = false;
+    const std::size_t socket_holds = read_until_hang_up(silent.get(), &hung_up).size();
+    EXPECT_TRUE(hung_up);
+    ASSERT_TRUE(send_all(serial.get(), request + "STILL PRINTING\n"));
+    EXPECT_EQ(status, receive(serial.get(), 1));
+
+    // One that reads late, but less than the bound behind: every answer
+    // comes, though more than its socket holds, and it is served on.
+    UniqueFd late = connect("control.sock");
+    ASSERT_TRUE(late.valid());
+    const std::size_t chunk_answers = kRequestsPerChunk * kRefusal.size();
+    const int late_chunks = static_cast<int>(socket_holds / chunk_answers) + 2;
+    ASSERT_TRUE(send_unread_requests(late.get(), late_chunks));
+    // Every request read by the printer, and answered before the status
+    // reply that follows them.
+    ASSERT_TRUE(all_taken(late.get()));
+    ASSERT_TRUE(send_all(serial.get(), request));
+    EXPECT_EQ(status, receive(serial.get(), 1));
+    std::string expected;
+    for (int i = 0; i < late_chunks * kRequestsPerChunk; ++i) expected += kRefusal;
+    const std::string answers = receive(late.get(), expected.size());
+    EXPECT_EQ(expected.size(), answers.size());
+    EXPECT_TRUE(answers == expected);
+    ASSERT_TRUE(send_all(late.get(), "set drawer=open\n"));
+    EXPECT_EQ("ok\n", receive(late.get(), 3));
+
+    kill(pid_, SIGTERM);
+    ASSERT_EQ(0, wait_for_exit());
+    EXPECT_NE(std::string::npos, read_file(out_ + "/transcript.txt").find("text \"STILL PRINTING\""));
 }
 
 TEST_F(ServeTest, RefusesToReplaceAFileThatIsNotASocket) {

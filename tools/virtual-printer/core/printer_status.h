@@ -24,7 +24,7 @@ struct StatusInputs {
     ReportingMode mode;
     const Settings& settings;
     bool document_present;  // as this very reading sees it
-    bool printing;  // or holding the line: either shows BUSY
+    bool printing;          // or holding the line: either shows BUSY
 };
 
 // The reply byte to the serial status request 05 00.

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "local_socket.h"
+#include "retry_on_eintr.h"
 
 namespace quenda::vprinter {
 namespace {
@@ -26,15 +27,34 @@ std::string read_line(int fd) {
     std::string line;
     char c;
     for (;;) {
-        ssize_t n = recv(fd, &c, 1, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return {};
+        if (retry_on_eintr([&] { return recv(fd, &c, 1, 0); }) <= 0) return {};
         if (c == '\n') return line;
         line.push_back(c);
     }
 }
 
+class ControlClient : public ClientSession {
+public:
+    ControlClient(PrinterLink& printer, const std::function<void()>& before_answer)
+        : session_(printer), before_answer_(before_answer) {}
+    bool receive(std::string_view chunk, Connection& client) override {
+        const std::string answers = session_.receive(chunk.data(), chunk.size());
+        if (before_answer_) before_answer_();
+        return client.reply(answers);
+    }
+
+private:
+    ControlSession session_;
+    std::function<void()> before_answer_;
+};
+
 }  // namespace
+
+Clients::MakeSession control_sessions(PrinterLink& printer, std::function<void()> before_answer) {
+    return [&printer, before_answer = std::move(before_answer)]() -> std::unique_ptr<ClientSession> {
+        return std::make_unique<ControlClient>(printer, before_answer);
+    };
+}
 
 std::string ControlSession::receive(const char* data, std::size_t count) {
     std::string replies;

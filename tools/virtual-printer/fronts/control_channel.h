@@ -4,9 +4,12 @@
 //   set KEY=VALUE   ->  ok  |  error: WHY
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "event_loop.h"
 #include "printer_link.h"
 
 namespace quenda::vprinter {
@@ -28,6 +31,10 @@ private:
     PrinterLink& printer_;
     std::string pending_;
 };
+
+// A control client on the fronts' event loop. `before_answer`, when given,
+// runs before its answers go out.
+Clients::MakeSession control_sessions(PrinterLink& printer, std::function<void()> before_answer = {});
 
 // Sends each assignment to the printer at `path`. True when every one was
 // accepted; `report` gets one line per refusal, or why nothing was sent.

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "retry_on_eintr.h"
+
 namespace quenda::vprinter {
 
 bool ExclusiveMarkWatch::start(const std::string& slave_path, int slave_fd, std::string* error) {
@@ -25,7 +27,7 @@ bool ExclusiveMarkWatch::start(const std::string& slave_path, int slave_fd, std:
 void ExclusiveMarkWatch::take_events() {
     alignas(inotify_event) char buffer[4096];
     ssize_t n;
-    while ((n = read(events_.get(), buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
+    while ((n = retry_on_eintr([&] { return read(events_.get(), buffer, sizeof buffer); })) > 0) {
         for (ssize_t at = 0; at < n;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
             if (event->mask & IN_OPEN) ++holders_;

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "retry_on_eintr.h"
+
 namespace quenda::vprinter {
 namespace {
 
@@ -36,11 +38,8 @@ UniqueFd connect_unchecked(const std::string& path, std::string* error) {
         if (error) *error = reason("socket for", path);
         return {};
     }
-    int rc;
-    do {
-        rc = connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
+    if (retry_on_eintr(
+            [&] { return connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address); }) != 0) {
         if (error) *error = reason("no virtual printer at", path);
         return {};
     }
@@ -195,8 +194,8 @@ bool peer_is_trusted(int fd, std::string* why) {
 bool send_all(int fd, const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n =
+            retry_on_eintr([&] { return send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL); });
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
     }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "retry_on_eintr.h"
 #include "ttys0_namespace.h"
 
 namespace quenda::vprinter {
@@ -96,22 +97,22 @@ pid_t launch_program(const LaunchPlan& plan, std::string* error) {
     std::string why;
     char buffer[256];
     ssize_t n;
-    while ((n = read(report[0], buffer, sizeof buffer)) != 0) {
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
+    while ((n = retry_on_eintr([&] { return read(report[0], buffer, sizeof buffer); })) > 0)
         why.append(buffer, static_cast<std::size_t>(n));
-    }
     close(report[0]);
     if (!why.empty()) {
         int status;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        retry_on_eintr([&] { return waitpid(pid, &status, 0); });
         if (error) *error = why;
         return -1;
     }
     return pid;
+}
+
+int exit_status_of(int wait_status) {
+    if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
+    if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
+    return 1;
 }
 
 }  // namespace quenda::vprinter

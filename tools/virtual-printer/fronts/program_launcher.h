@@ -41,4 +41,8 @@ struct LaunchPlan {
 // started (namespace, exec): the child reports that before it is gone.
 pid_t launch_program(const LaunchPlan& plan, std::string* error);
 
+// Turns a wait status into an exit status the way a shell does: the code of a
+// program that exited, 128 + the signal of one that was killed.
+int exit_status_of(int wait_status);
+
 }  // namespace quenda::vprinter

@@ -13,10 +13,10 @@
 
 #include "control_channel.h"
 #include "exclusive_mark.h"
-#include "front_loop.h"
 #include "local_socket.h"
 #include "parallel_wire.h"
 #include "program_launcher.h"
+#include "run_endpoints.h"
 #include "socket_places.h"
 #include "ttys0_namespace.h"
 
@@ -170,7 +170,7 @@ int run_on_virtual_printer(const RunOptions& options, PrinterSession& printer, s
     ExclusiveMarkWatch exclusive_mark;
     LaunchPlan plan;
     plan.argv = options.program;
-    FrontEndpoints endpoints;
+    RunDescriptors endpoints;
     // With --parallel the serial front is there too when it can be.
     if (no_namespace.empty()) {
         if (!open_pseudo_terminal(&pty, error)) return -1;
@@ -216,8 +216,7 @@ int run_on_virtual_printer(const RunOptions& options, PrinterSession& printer, s
     if (child < 0) return -1;
     if (options.starting) options.starting();
 
-    FrontLoop loop(printer, endpoints);
-    int status = exit_status_of(loop.serve_until_exit(child));
+    int status = exit_status_of(serve_until_exit(printer, endpoints, child));
     if (!printer.finish_and_render(options.out_dir, error)) return -1;
     return status;
 }

@@ -28,13 +28,6 @@ struct RunOptions {
     std::vector<std::string> program;
 };
 
-// The printer behind a run: the fronts feed it, and when the program has
-// ended it draws the pages and writes the transcript.
-class PrinterSession : public PrinterLink {
-public:
-    virtual bool finish_and_render(const std::string& out_dir, std::string* error) = 0;
-};
-
 inline constexpr const char* kRunUsage =
     "usage: quenda-virtual-printer run [--paper=ok|near-end|out] [--drawer=open|closed]\n"
     "         [--document=absent|present|after:N] [--presenter=empty|holding] [--offline]\n"

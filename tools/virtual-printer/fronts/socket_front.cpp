@@ -2,63 +2,55 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <sys/signalfd.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "connection.h"
 #include "control_channel.h"
-#include "local_socket.h"
+#include "event_loop.h"
+#include "retry_on_eintr.h"
 
 namespace quenda::vprinter {
 namespace {
 
-constexpr std::size_t kReadChunk = 4096;
 constexpr char kXoff = 0x13;
 constexpr char kXon = 0x11;
 
-// What one receive from a peer gave: some bytes, nothing yet (count 0), or
-// the peer's end (hung up or failed).
-struct Chunk {
-    std::size_t count;
-    bool peer_gone;
-};
-
-Chunk receive_chunk(int fd, char* buffer, std::size_t size) {
-    ssize_t n;
-    do {
-        n = recv(fd, buffer, size, 0);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return {0, false};
-    if (n <= 0) return {0, true};
-    return {static_cast<std::size_t>(n), false};
-}
-
 // Appends to a capture file; a capture that cannot be written is given up
 // rather than holding up the line.
-void capture(int& fd, const char* data, std::size_t count) {
-    while (fd >= 0 && count > 0) {
-        ssize_t n = write(fd, data, count);
-        if (n < 0 && errno == EINTR) continue;
+void capture(int& fd, std::string_view bytes) {
+    while (fd >= 0 && !bytes.empty()) {
+        const ssize_t n = retry_on_eintr([&] { return write(fd, bytes.data(), bytes.size()); });
         if (n <= 0) {
             fd = -1;
             return;
         }
-        data += n;
-        count -= static_cast<std::size_t>(n);
+        bytes.remove_prefix(static_cast<std::size_t>(n));
     }
 }
 
-}  // namespace
+// The end of each round, after every peer has been served.
+class RoundEnd {
+public:
+    explicit RoundEnd(std::function<void()> act) : act_(std::move(act)) {}
+    void watch(PollSet&) {}
+    void serve(const PollSet&) { act_(); }
 
-struct SocketFront::Peer {
-    UniqueFd fd;
-    std::unique_ptr<ControlSession> control;  // control clients only
+private:
+    std::function<void()> act_;
 };
 
+}  // namespace
+
 // The printer as the control channel sees it, with the flow assignments the
-// front answers itself.
+// front answers itself: "flow=xoff" and "flow=xon" send that byte on the
+// serial line at once, as a printer whose buffer fills and empties would.
 class SocketFront::FlowLink : public PrinterLink {
 public:
     explicit FlowLink(PrinterLink& printer) : printer_(printer) {}
@@ -95,130 +87,109 @@ private:
     bool line_held_ = false;
 };
 
+// One link's socket: a peer at a time, the next one waiting in the backlog
+// until it hangs up. What it is owed waits for it; a new peer starts with
+// none owed.
+class SocketFront::LinkSocket {
+public:
+    LinkSocket(int listener, int& capture, PrinterLink& printer)
+        : acceptor_(listener), capture_(capture), printer_(printer) {}
+
+    bool connected() const { return peer_.has_value(); }
+    bool ever_connected() const { return ever_connected_; }
+    // Sends `bytes` to the peer, or forgets them when there is none.
+    void owe(std::string_view bytes) {
+        if (peer_ && !bytes.empty()) peer_->line.reply(bytes);
+    }
+
+    void watch(PollSet& set) {
+        if (peer_) {
+            slot_ = set.add(peer_->fd.get(), peer_->line.events());
+        } else {
+            slot_ = PollSet::kNone;
+            acceptor_.watch(set);
+        }
+    }
+    void serve(const PollSet& set) {
+        if (peer_) {
+            const short found = set.found(slot_);
+            if (found & POLLOUT) peer_->line.flush();
+            if ((found & (POLLIN | POLLHUP | POLLERR)) && !read_once()) peer_.reset();
+            return;
+        }
+        acceptor_.accept(set, [this](UniqueFd fd) {
+            peer_.emplace(std::move(fd));
+            ever_connected_ = true;
+            return false;  // one peer at a time
+        });
+    }
+
+private:
+    struct Peer {
+        explicit Peer(UniqueFd socket)
+            : fd(std::move(socket)), line(fd.get(), Connection::Kind::socket, kUnbounded) {}
+        UniqueFd fd;
+        Connection line;
+    };
+
+    // One chunk per round, so neither link nor the signals can be starved;
+    // false once the peer has hung up.
+    bool read_once() {
+        const Connection::Read read = peer_->line.read();
+        if (read == Connection::Read::gone) return false;
+        const std::string_view chunk = peer_->line.chunk();
+        capture(capture_, chunk);
+        if (!chunk.empty())
+            printer_.receive(reinterpret_cast<const std::uint8_t*>(chunk.data()), chunk.size());
+        return true;
+    }
+
+    Acceptor acceptor_;
+    int& capture_;
+    PrinterLink& printer_;
+    std::optional<Peer> peer_;
+    bool ever_connected_ = false;
+    PollSet::Slot slot_ = PollSet::kNone;
+};
+
 SocketFront::SocketFront(PrinterLink& printer, SocketFrontEndpoints endpoints)
     : link_(std::make_unique<FlowLink>(printer)), endpoints_(endpoints) {}
 
 SocketFront::~SocketFront() = default;
 
 int SocketFront::serve(bool until_hangup) {
-    for (;;) {
-        if (until_hangup && ever_connected_ && !serial_ && !parallel_) return 0;
-        std::vector<pollfd> fds;
-        auto add = [&fds](int fd, short events) {
-            fds.push_back({fd, events, 0});
-            return fds.size() - 1;
-        };
-        const std::size_t none = SIZE_MAX;
-        const std::size_t signals = add(endpoints_.signal_fd, POLLIN);
-        // A link with a peer leaves the next one waiting in the backlog.
-        const std::size_t serial_listener = serial_ ? none : add(endpoints_.serial_listener, POLLIN);
-        const std::size_t parallel_listener = parallel_ ? none : add(endpoints_.parallel_listener, POLLIN);
-        const std::size_t control_listener =
-            endpoints_.control_listener >= 0 ? add(endpoints_.control_listener, POLLIN) : none;
-        const std::size_t serial =
-            serial_
-                ? add(serial_->fd.get(), static_cast<short>(POLLIN | (serial_output_.empty() ? 0 : POLLOUT)))
-                : none;
-        const std::size_t parallel = parallel_ ? add(parallel_->fd.get(), POLLIN) : none;
-        const std::size_t first_control = fds.size();
-        for (const auto& c : controls_) add(c->fd.get(), POLLIN);
-
-        if (poll(fds.data(), fds.size(), -1) < 0) {
-            if (errno == EINTR) continue;
-            return 0;
-        }
-        auto ready = [&fds](std::size_t at) { return at != SIZE_MAX && fds[at].revents != 0; };
-
-        if (ready(signals)) {
-            signalfd_siginfo info{};
-            while (read(endpoints_.signal_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-                if (info.ssi_signo != SIGCHLD) return static_cast<int>(info.ssi_signo);
-            }
-        }
-        // The links before the control clients: a state change asked for
-        // after some bytes were sent applies after those bytes.
-        if (ready(serial) && (fds[serial].revents & ~POLLOUT) != 0 && !serve_link(*serial_)) serial_.reset();
-        if (ready(parallel) && !serve_link(*parallel_)) parallel_.reset();
-        for (std::size_t i = controls_.size(); i-- > 0;) {
-            if (ready(first_control + i) && !serve_control(*controls_[i]))
-                controls_.erase(controls_.begin() + static_cast<std::ptrdiff_t>(i));
-        }
-        if (ready(serial_listener)) accept_link(endpoints_.serial_listener, serial_, true);
-        if (ready(parallel_listener)) accept_link(endpoints_.parallel_listener, parallel_, false);
-        if (ready(control_listener)) accept_control();
-        flush_serial();
-    }
-}
-
-void SocketFront::accept_link(int listener, std::unique_ptr<Peer>& slot, bool serial) {
-    int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (fd < 0) return;
-    // Only this user, or root, prints on the printer or steers it.
-    if (!peer_is_trusted(fd, nullptr)) {
-        ::close(fd);
-        return;
-    }
-    slot = std::make_unique<Peer>();
-    slot->fd.reset(fd);
-    ever_connected_ = true;
-    // What was owed to a serial peer that hung up is not the new one's.
-    if (serial) serial_output_.clear();
-}
-
-void SocketFront::accept_control() {
-    for (;;) {
-        int fd = accept4(endpoints_.control_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0) return;
-        if (!peer_is_trusted(fd, nullptr)) {
-            ::close(fd);
-            continue;
-        }
-        auto peer = std::make_unique<Peer>();
-        peer->fd.reset(fd);
-        peer->control = std::make_unique<ControlSession>(*link_);
-        controls_.push_back(std::move(peer));
-    }
-}
-
-// One chunk per round, so neither link nor the signals can be starved.
-bool SocketFront::serve_link(Peer& peer) {
-    char buffer[kReadChunk];
-    const Chunk chunk = receive_chunk(peer.fd.get(), buffer, sizeof buffer);
-    if (chunk.peer_gone) return false;
-    if (chunk.count == 0) return true;
-    const std::size_t count = chunk.count;
-    capture(&peer == serial_.get() ? endpoints_.serial_capture : endpoints_.parallel_capture, buffer, count);
-    link_->receive(reinterpret_cast<const std::uint8_t*>(buffer), count);
-    return true;
-}
-
-bool SocketFront::serve_control(Peer& peer) {
-    char buffer[kReadChunk];
-    const Chunk chunk = receive_chunk(peer.fd.get(), buffer, sizeof buffer);
-    if (chunk.peer_gone) return false;
-    if (chunk.count == 0) return true;
-    const std::string replies = peer.control->receive(buffer, chunk.count);
-    // The flow byte a `set flow=...` asked for is on its way before the
-    // client hears "ok".
-    flush_serial();
-    return replies.empty() || send_all(peer.fd.get(), replies);
-}
-
-// Replies to status requests and flow bytes, in the order they were owed.
-// Without a serial peer they wait; a new peer starts with none owed.
-void SocketFront::flush_serial() {
-    serial_output_ += link_->take_serial_replies();
-    if (!serial_) return;
-    while (!serial_output_.empty()) {
-        ssize_t n = send(serial_->fd.get(), serial_output_.data(), serial_output_.size(), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;  // POLLOUT resumes it
-        if (n <= 0) {
-            serial_output_.clear();
+    EventLoop loop;
+    int ended_by = 0;
+    SignalEndpoint signals(endpoints_.signal_fd, [&](const std::vector<int>& received) {
+        for (int signal_number : received) {
+            if (signal_number == SIGCHLD) continue;
+            ended_by = signal_number;
+            loop.stop();
             return;
         }
-        serial_output_.erase(0, static_cast<std::size_t>(n));
-    }
+    });
+    LinkSocket serial(endpoints_.serial_listener, endpoints_.serial_capture, *link_);
+    LinkSocket parallel(endpoints_.parallel_listener, endpoints_.parallel_capture, *link_);
+    // Replies to status requests and flow bytes, in the order they were owed.
+    auto flush_serial = [&] { serial.owe(link_->take_serial_replies()); };
+    // The flow byte a `set flow=...` asked for is on its way before the
+    // client hears "ok".
+    Clients controls(endpoints_.control_listener, control_sessions(*link_, flush_serial));
+    RoundEnd round_end([&] {
+        flush_serial();
+        if (until_hangup && (serial.ever_connected() || parallel.ever_connected()) && !serial.connected() &&
+            !parallel.connected())
+            loop.stop();
+    });
+    // The signals first, then the links before the control clients: a state
+    // change asked for after some bytes were sent applies after those bytes.
+    loop.add(signals);
+    loop.add(serial);
+    loop.add(parallel);
+    loop.add(controls);
+    loop.add(round_end);
+    loop.run();
+    return ended_by;
 }
 
 }  // namespace quenda::vprinter

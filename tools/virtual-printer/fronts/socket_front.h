@@ -3,12 +3,11 @@
 // bytes, as an emulator's character devices speak them (QEMU's -serial and
 // -parallel with a socket chardev). No handshake and no status lines travel
 // over them: the emulator runs its own port, so the printer's busy and paper
-// lines cannot be shown this way.
+// lines cannot be shown this way. They and the control socket are endpoints
+// on the fronts' event loop.
 #pragma once
 
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "printer_link.h"
 
@@ -23,12 +22,6 @@ struct SocketFrontEndpoints {
     int serial_capture = -1;
     int parallel_capture = -1;
 };
-
-// The assignments the front takes itself, beside the printer's own settings:
-// "flow=xoff" and "flow=xon" send that byte on the serial line at once, as a
-// printer whose buffer fills and empties would. The printer's own full
-// receive buffer sends them too.
-inline constexpr const char* kFlowKey = "flow";
 
 class SocketFront {
 public:
@@ -45,21 +38,11 @@ public:
     int serve(bool until_hangup);
 
 private:
-    struct Peer;
     class FlowLink;
-    void accept_link(int listener, std::unique_ptr<Peer>& slot, bool serial);
-    void accept_control();
-    bool serve_link(Peer& peer);
-    bool serve_control(Peer& peer);
-    void flush_serial();
+    class LinkSocket;
 
     std::unique_ptr<FlowLink> link_;
     SocketFrontEndpoints endpoints_;
-    std::unique_ptr<Peer> serial_;
-    std::unique_ptr<Peer> parallel_;
-    std::vector<std::unique_ptr<Peer>> controls_;
-    std::string serial_output_;
-    bool ever_connected_ = false;
 };
 
 }  // namespace quenda::vprinter

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "retry_on_eintr.h"
+
 namespace quenda::vprinter {
 namespace {
 
@@ -31,8 +33,7 @@ std::string random_hex_token() {
     unsigned char bytes[16];
     std::size_t got = 0;
     while (got < sizeof bytes) {
-        ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = retry_on_eintr([&] { return getrandom(bytes + got, sizeof bytes - got, 0); });
         if (n <= 0) std::abort();  // no randomness: no secret worth the name
         got += static_cast<std::size_t>(n);
     }

@@ -2,6 +2,7 @@
 // a program sends, the serial replies those bytes asked for, the parallel
 // status lines, and state changes from the control socket. The fronts know
 // nothing else of the printer, so they can be tested with a scripted one.
+// A run's or a serve's printer is a PrinterSession: the same, finished at the end.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +26,13 @@ public:
     virtual bool holding_line() const { return false; }
     // One "key=value" state change; false (with the reason) when refused.
     virtual bool apply(std::string_view assignment, std::string* error) = 0;
+};
+
+// The printer behind a run: the fronts feed it, and when the program has
+// ended it draws the pages and writes the transcript.
+class PrinterSession : public PrinterLink {
+public:
+    virtual bool finish_and_render(const std::string& out_dir, std::string* error) = 0;
 };
 
 }  // namespace quenda::vprinter

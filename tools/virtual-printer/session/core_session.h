@@ -7,8 +7,8 @@
 
 #include "output_directory.h"
 #include "page_listener.h"
+#include "printer_link.h"
 #include "printer_watch.h"
-#include "run_front.h"
 
 namespace quenda::vprinter {
 

@@ -9,6 +9,8 @@
 #include <random>
 #include <utility>
 
+#include "retry_on_eintr.h"
+
 namespace quenda::vprinter {
 namespace {
 
@@ -133,8 +135,7 @@ bool OutputDirectory::write_file(const std::string& name, std::span<const uint8_
     if (fd < 0) return false;
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = retry_on_eintr([&] { return write(fd, bytes.data() + done, bytes.size() - done); });
         if (n <= 0) {
             if (error) *error = because("cannot write " + (path_ / name).string(), n < 0 ? errno : EIO);
             close(fd);

@@ -8,6 +8,7 @@
 
 #include "page_renderer.h"
 #include "printer_core.h"
+#include "retry_on_eintr.h"
 
 namespace quenda::vprinter {
 
@@ -37,8 +38,8 @@ void PrinterOutput::append_transcript(const std::string& lines) {
     if (!open_transcript()) return;
     size_t done = 0;
     while (done < lines.size()) {
-        const ssize_t n = write(transcript_, lines.data() + done, lines.size() - done);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n =
+            retry_on_eintr([&] { return write(transcript_, lines.data() + done, lines.size() - done); });
         if (n <= 0) return give_up_transcript(lines, done, n < 0 ? errno : EIO);
         done += static_cast<size_t>(n);
     }
