@@ -25,7 +25,7 @@ inline constexpr int kCutLineDots = 2;  // the last rows of the picture
 // picture can be (32767 dots, some 1300 lines) goes on in page-001-2.png,
 // page-001-3.png, ...; each picture is drawn in bands of a few hundred dot
 // rows as soon as it is full or its page ends, then encoded and handed to the
-// sink on the encoder's thread (PictureEncoder) while the next is drawn;
+// sink on the encoder's threads (PictureEncoder) while the next is drawn;
 // nothing of it is kept. A receipt and a document may be in progress at once.
 class PageRenderer {
 public:
