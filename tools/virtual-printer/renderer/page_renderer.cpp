@@ -338,7 +338,6 @@ struct PageRenderer::Impl {
     explicit Impl(PictureSink sink) : encoder(std::move(sink)) {}
 
     std::array<PictureInProgress, 2> pages;  // receipt, document
-    GlyphCache glyphs;
     SymbolCache own_symbols;
     SymbolCache* symbols = &own_symbols;
     SymbolDotsCache symbol_dots;
@@ -347,11 +346,14 @@ struct PageRenderer::Impl {
     // end: set for the page's last picture.
     void flush(PictureInProgress& p, PageKind kind, const std::string& page_file,
                std::optional<PageEnd> end) {
-        PackedPicture picture{continuation_name(page_file, p.picture++), kPictureWidthDots, p.height,
-                              draw_picture(p.items, p.height, end, glyphs)};
+        // Drawn on an encoder thread, so that the next pages are laid out meanwhile.
+        DrawPicture draw = [name = continuation_name(page_file, p.picture++), items = std::move(p.items),
+                            height = p.height, end](GlyphCache& glyphs) {
+            return PackedPicture{name, kPictureWidthDots, height, draw_picture(items, height, end, glyphs)};
+        };
         p.items.clear();
         p.height = 2 * kPageMargin;
-        encoder.add(kind, std::move(picture), end.has_value());
+        encoder.add(kind, std::move(draw), end.has_value());
     }
 };
 

@@ -23,9 +23,9 @@ inline constexpr int kCutLineDots = 2;  // the last rows of the picture
 
 // Draws pages as they are printed, piece by piece. A page taller than one
 // picture can be (32767 dots, some 1300 lines) goes on in page-001-2.png,
-// page-001-3.png, ...; each picture is drawn in bands of a few hundred dot
-// rows as soon as it is full or its page ends, then encoded and handed to the
-// sink on the encoder's threads (PictureEncoder) while the next is drawn;
+// page-001-3.png, ...; as soon as a picture is full or its page ends, it is
+// drawn in bands of a few hundred dot rows, encoded and handed to the sink on
+// the encoder's threads (PictureEncoder) while the next pages are laid out;
 // nothing of it is kept. A receipt and a document may be in progress at once.
 class PageRenderer {
 public:

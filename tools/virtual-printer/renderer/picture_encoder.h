@@ -1,6 +1,6 @@
-// Drawn pictures into PNG files, on two threads of their own once pictures
-// come faster than they are encoded, so that the next pages are drawn while
-// these are compressed (zlib costs more than the drawing). Pictures are
+// Pictures drawn and encoded into PNG files on threads of their own once
+// pictures come faster than they are encoded, so that the next pages are laid
+// out while these are drawn and compressed (zlib costs the most). Pictures are
 // handed to the sink in the order they came; at most a few wait at once and
 // the drawing waits for room beyond that, so memory stays bounded however
 // fast pages come.
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "glyph_cache.h"
 #include "page_model.h"
 
 namespace quenda::vprinter {
@@ -33,6 +34,9 @@ struct PackedPicture {
     std::vector<uint8_t> rows;
 };
 
+// Draws a picture's rows with the glyphs of the thread that calls it.
+using DrawPicture = std::function<PackedPicture(GlyphCache& glyphs)>;
+
 // What became of a page's pictures.
 struct WrittenPage {
     std::vector<std::string> files;  // those the sink took, in order
@@ -41,7 +45,9 @@ struct WrittenPage {
 
 class PictureEncoder {
 public:
-    static constexpr size_t kMostWaiting = 4;  // pictures (or page ends) queued, besides one a thread
+    // Jobs (pictures or page ends) waiting to be drawn, or drawn and waiting for
+    // their turn to be written, besides one a thread is drawing.
+    static constexpr size_t kMostWaiting = 8;
 
     explicit PictureEncoder(PictureSink sink);
     // Encodes what is queued, then ends the threads.
@@ -52,6 +58,10 @@ public:
     // Queues a picture (when given) of the page of `kind` in progress, which
     // ends with it when page_ends; waits while kMostWaiting are queued.
     void add(PageKind kind, std::optional<PackedPicture> picture, bool page_ends);
+    // The same for a picture still to be drawn: draw is called once, on one
+    // of the encoder's threads (or in wait()), never two at once with the
+    // same glyphs.
+    void add(PageKind kind, DrawPicture draw, bool page_ends);
     // Waits until every picture queued is handed to the sink; the pages that
     // ended since the last call, in the order they ended.
     std::vector<WrittenPage> wait();
