@@ -67,6 +67,16 @@ protected:
         return printed->rfind("serving", 0) == 0;
     }
 
+    // What it says from its "serving" line to its end.
+    std::string last_words() {
+        std::string said;
+        char buffer[256];
+        ssize_t n;
+        while ((n = read(output_.get(), buffer, sizeof buffer)) > 0)
+            said.append(buffer, static_cast<std::size_t>(n));
+        return said;
+    }
+
     int wait_for_exit() {
         int status = 0;
         waitpid(pid_, &status, 0);
@@ -289,6 +299,36 @@ TEST_F(ServeTest, RefusesToReplaceAFileThatIsNotASocket) {
     EXPECT_FALSE(fs::exists(sockets_ + "/serial.sock"));
     EXPECT_EQ("earlier\n", read_file(out_ + "/transcript.txt"));
     EXPECT_EQ("earlier", read_file(out_ + "/serial-bytes.bin"));
+}
+
+// Its last line says how it ended and where the receipts are.
+TEST_F(ServeTest, SaysHowItEndedAndWhereTheReceiptsAre) {
+    struct Case {
+        bool until_hangup;
+        const char* ending;
+    };
+    for (const Case& c : {Case{true, "every link hung up"}, Case{false, "Terminated"}}) {
+        std::string printed;
+        ASSERT_TRUE(start(c.until_hangup, &printed)) << printed;
+        if (c.until_hangup) {
+            ASSERT_TRUE(connect("serial.sock").valid());  // and hangs up at once
+        } else {
+            kill(pid_, SIGTERM);
+        }
+        const std::string said = last_words();
+        ASSERT_EQ(0, wait_for_exit()) << said;
+        EXPECT_EQ(std::string("quenda-virtual-printer: ") + c.ending + "; the receipts are in " + out_ + "\n",
+                  said);
+    }
+}
+
+// A bad setting is refused before the sockets' folder is made.
+TEST_F(ServeTest, RefusesABadSettingBeforeMakingTheSockets) {
+    std::string printed;
+    EXPECT_FALSE(start({"--sockets", sockets_, "--out", out_, "--set", "colour=red"}, &printed));
+    EXPECT_EQ(1, wait_for_exit());
+    EXPECT_EQ(0u, printed.rfind("quenda-virtual-printer serve: bad setting colour=red: ", 0)) << printed;
+    EXPECT_FALSE(fs::exists(sockets_));
 }
 
 // Another user is hung up on at every link socket, even one left open to all,

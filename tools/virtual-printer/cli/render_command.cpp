@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "earlier_output.h"
+#include "command_messages.h"
 #include "output_directory.h"
 #include "printer_core.h"
 #include "printer_output.h"
@@ -44,8 +44,7 @@ int render_command(std::span<char* const> args) {
         if (in != stdin) std::fclose(in);
         return 1;
     }
-    if (!remove_earlier_output(out_dir, &error))
-        std::fprintf(stderr, "render: %s; the new pages join what is there\n", error.c_str());
+    remove_earlier_output_or_say("render", out_dir);
     ManualClock clock;  // offline: nothing waits for the paper to move
     PrinterCore core(settings, clock.source());
     PrinterOutput output(std::move(*out));
@@ -64,10 +63,7 @@ int render_command(std::span<char* const> args) {
         std::fprintf(stderr, "render: read error\n");
         return 1;
     }
-    if (!written) {
-        std::fprintf(stderr, "render: %s\n", error.c_str());
-        return 1;
-    }
+    if (!written) return report_failure("render", error);
     std::printf("%d page(s), %zu transcript line(s) in %s\n", output.pages_written(),
                 output.transcript_lines_written(), out_dir.c_str());
     return 0;

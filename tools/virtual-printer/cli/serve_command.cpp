@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "command_messages.h"
 #include "core_session.h"
-#include "earlier_output.h"
 #include "live_view.h"
 #include "local_socket.h"
 #include "output_directory.h"
@@ -86,9 +86,92 @@ bool parse(std::span<char* const> raw, ServeOptions* options, std::string* error
     return true;
 }
 
-int fail(const std::string& error) {
-    std::fprintf(stderr, "quenda-virtual-printer serve: %s\n", error.c_str());
-    return 1;
+constexpr const char* kServePrefix = "quenda-virtual-printer serve";
+
+int fail(const std::string& error) { return report_failure(kServePrefix, error); }
+
+// The live view of a printer started with --web; null without.
+std::unique_ptr<WebFront> start_web_front(const ServeOptions& options, const std::string& control_path,
+                                          std::string* error) {
+    if (options.web.empty()) return nullptr;
+    WebOptions view;
+    view.control_path = control_path;
+    view.out_dir = options.out_dir;
+    view.link = "serial and parallel sockets in " + options.sockets_dir;
+    return start_live_view(options.web, view, error);
+}
+
+bool apply_settings(const std::vector<std::string>& assignments, PrinterSession& printer,
+                    std::string* error) {
+    for (const std::string& assignment : assignments) {
+        std::string why;
+        if (!printer.apply(assignment, &why)) {
+            *error = "bad setting " + assignment + ": " + why;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Each goes away with the printer, unless someone else has put a file there since.
+struct ServeSockets {
+    LocalListener serial;
+    LocalListener parallel;
+    LocalListener control;
+};
+
+bool open_sockets(const ServeOptions& options, const std::string& control_path, ServeSockets* sockets,
+                  std::string* error) {
+    if (mkdir(options.sockets_dir.c_str(), 0700) != 0 && errno != EEXIST) {
+        *error = "cannot create " + options.sockets_dir + ": " + std::strerror(errno);
+        return false;
+    }
+    sockets->serial = listen_local(options.sockets_dir + "/serial.sock", error);
+    if (!sockets->serial.valid()) return false;
+    sockets->parallel = listen_local(options.sockets_dir + "/parallel.sock", error);
+    if (!sockets->parallel.valid()) return false;
+    sockets->control = listen_local(control_path, error);
+    return sockets->control.valid();
+}
+
+// Every byte each link brings, in the output folder.
+struct Captures {
+    UniqueFd serial;
+    UniqueFd parallel;
+};
+
+bool create_captures(OutputDirectory& folder, Captures* captures, std::string* error) {
+    captures->serial.reset(folder.create_file("serial-bytes.bin", error));
+    if (!captures->serial.valid()) return false;
+    captures->parallel.reset(folder.create_file("parallel-bytes.bin", error));
+    return captures->parallel.valid();
+}
+
+// Serves until a signal ends it, or with --until-hangup every link has hung
+// up; returns the signal, 0 for the hang-up.
+int serve_printer(PrinterSession& printer, const ServeSockets& sockets, const SignalWatch& signals,
+                  const Captures& captures, bool until_hangup) {
+    SocketFront front(printer, {.serial_listener = sockets.serial.get(),
+                                .parallel_listener = sockets.parallel.get(),
+                                .control_listener = sockets.control.get(),
+                                .signal_fd = signals.fd(),
+                                .serial_capture = captures.serial.get(),
+                                .parallel_capture = captures.parallel.get()});
+    // Whoever waits for the printer to be ready reads this line.
+    std::printf("serving %s %s, control %s\n", sockets.serial.path().c_str(), sockets.parallel.path().c_str(),
+                sockets.control.path().c_str());
+    std::fflush(stdout);
+    return front.serve(until_hangup);
+}
+
+int finish(PrinterSession& printer, WebFront* web, const std::string& out_dir, int ended_by) {
+    std::string error;
+    const bool rendered = printer.finish_and_render(out_dir, &error);
+    if (web) web->stop();  // after the last pages, which the page still shows
+    if (!rendered) return fail(error);
+    std::fprintf(stderr, "quenda-virtual-printer: %s; the receipts are in %s\n",
+                 ended_by != 0 ? strsignal(ended_by) : "every link hung up", out_dir.c_str());
+    return 0;
 }
 
 }  // namespace
@@ -97,7 +180,7 @@ int serve_command(std::span<char* const> args) {
     ServeOptions options;
     std::string error;
     if (!parse(args, &options, &error)) {
-        std::fprintf(stderr, "quenda-virtual-printer serve: %s\n%s", error.c_str(), kServeUsage);
+        std::fprintf(stderr, "%s: %s\n%s", kServePrefix, error.c_str(), kServeUsage);
         return 2;
     }
     // The folder is checked before anything connects: pages are written as
@@ -105,63 +188,26 @@ int serve_command(std::span<char* const> args) {
     std::optional<OutputDirectory> out = OutputDirectory::open(options.out_dir, &error);
     if (!out) return fail(error);
     // The same folder for the captures; the printer's output takes `out`.
-    std::optional<OutputDirectory> captures = OutputDirectory::open(options.out_dir, &error);
-    if (!captures) return fail(error);
+    std::optional<OutputDirectory> capture_folder = OutputDirectory::open(options.out_dir, &error);
+    if (!capture_folder) return fail(error);
     const std::string control_path =
         options.control_path.empty() ? options.sockets_dir + "/control.sock" : options.control_path;
-    std::unique_ptr<WebFront> web;
-    if (!options.web.empty()) {
-        WebOptions view;
-        view.control_path = control_path;
-        view.out_dir = options.out_dir;
-        view.link = "serial and parallel sockets in " + options.sockets_dir;
-        web = start_live_view(options.web, view, &error);
-        if (!web) return fail(error);
-    }
+    std::unique_ptr<WebFront> web = start_web_front(options, control_path, &error);
+    if (!options.web.empty() && !web) return fail(error);
     auto printer =
         web ? make_watched_core_session(std::move(*out), *web) : make_core_session(std::move(*out));
-    for (const std::string& assignment : options.assignments) {
-        std::string why;
-        if (!printer->apply(assignment, &why)) return fail("bad setting " + assignment + ": " + why);
-    }
-    if (mkdir(options.sockets_dir.c_str(), 0700) != 0 && errno != EEXIST)
-        return fail("cannot create " + options.sockets_dir + ": " + std::strerror(errno));
-    // Each goes away with the printer, unless someone else has put a file there since.
-    LocalListener serial = listen_local(options.sockets_dir + "/serial.sock", &error);
-    if (!serial.valid()) return fail(error);
-    LocalListener parallel = listen_local(options.sockets_dir + "/parallel.sock", &error);
-    if (!parallel.valid()) return fail(error);
-    LocalListener control = listen_local(control_path, &error);
-    if (!control.valid()) return fail(error);
+    if (!apply_settings(options.assignments, *printer, &error)) return fail(error);
+    ServeSockets sockets;
+    if (!open_sockets(options, control_path, &sockets, &error)) return fail(error);
     SignalWatch signals;
     if (signals.fd() < 0) return fail(std::string("signalfd: ") + std::strerror(errno));
     // The folder holds this printer's pages only, as after a run; what an
     // earlier one left stays until everything above has been checked.
-    if (!remove_earlier_output(options.out_dir, &error))
-        std::fprintf(stderr, "quenda-virtual-printer serve: %s; the new pages join what is there\n",
-                     error.c_str());
-    UniqueFd serial_capture(captures->create_file("serial-bytes.bin", &error));
-    if (!serial_capture.valid()) return fail(error);
-    UniqueFd parallel_capture(captures->create_file("parallel-bytes.bin", &error));
-    if (!parallel_capture.valid()) return fail(error);
-
-    SocketFront front(*printer, {.serial_listener = serial.get(),
-                                 .parallel_listener = parallel.get(),
-                                 .control_listener = control.get(),
-                                 .signal_fd = signals.fd(),
-                                 .serial_capture = serial_capture.get(),
-                                 .parallel_capture = parallel_capture.get()});
-    // Whoever waits for the printer to be ready reads this line.
-    std::printf("serving %s %s, control %s\n", serial.path().c_str(), parallel.path().c_str(),
-                control.path().c_str());
-    std::fflush(stdout);
-    const int ended_by = front.serve(options.until_hangup);
-    const bool rendered = printer->finish_and_render(options.out_dir, &error);
-    if (web) web->stop();  // after the last pages, which the page still shows
-    if (!rendered) return fail(error);
-    std::fprintf(stderr, "quenda-virtual-printer: %s; the receipts are in %s\n",
-                 ended_by != 0 ? strsignal(ended_by) : "every link hung up", options.out_dir.c_str());
-    return 0;
+    remove_earlier_output_or_say(kServePrefix, options.out_dir);
+    Captures captures;
+    if (!create_captures(*capture_folder, &captures, &error)) return fail(error);
+    const int ended_by = serve_printer(*printer, sockets, signals, captures, options.until_hangup);
+    return finish(*printer, web.get(), options.out_dir, ended_by);
 }
 
 }  // namespace quenda::vprinter::cli

@@ -73,6 +73,99 @@ bool machine_has_ttys0() {
     return lstat("/dev/ttyS0", &st) == 0 || errno != ENOENT;
 }
 
+// What the program is given and what the front serves, set up step by step;
+// declared in the order they are set up, so that they go in the reverse one.
+struct RunPorts {
+    PseudoTerminal pty;
+    ExclusiveMarkWatch exclusive_mark;
+    LaunchPlan plan;
+    RunDescriptors endpoints;
+    ControlPlace control;
+    PrivateDirectory private_dir;
+    LocalListener parallel;
+};
+
+bool apply_settings(const std::vector<std::string>& assignments, PrinterSession& printer,
+                    std::string* error) {
+    for (const auto& assignment : assignments) {
+        std::string why;
+        if (!printer.apply(assignment, &why)) {
+            if (error) *error = "bad setting " + assignment + (why.empty() ? "" : ": " + why);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Without a namespace the program would see the machine's own /dev/ttyS0,
+// which a program falling back to the serial port would open: only a
+// parallel run on a machine without one goes ahead.
+bool may_run_without_namespace(const RunOptions& options, const std::string& no_namespace,
+                               std::string* error) {
+    if (no_namespace.empty()) return true;
+    if (!options.parallel) {
+        if (error) *error = "cannot put the printer on /dev/ttyS0 (" + no_namespace + ")";
+        return false;
+    }
+    if (machine_has_ttys0()) {
+        if (error)
+            *error = "cannot hide the machine's /dev/ttyS0 from the program behind the printer (" +
+                     no_namespace + "); not running it where it could open that port";
+        return false;
+    }
+    return true;
+}
+
+bool open_serial_front(RunPorts* ports, std::string* error) {
+    if (!open_pseudo_terminal(&ports->pty, error)) return false;
+    ports->plan.ttys0_slave = ports->pty.slave_path;
+    ports->endpoints.pty_master = ports->pty.master.get();
+    // Without the watch the port works all the same, only a mark left by a
+    // killed program stays.
+    if (ports->exclusive_mark.start(ports->pty.slave_path, ports->pty.slave.get(), nullptr))
+        ports->endpoints.exclusive_mark = &ports->exclusive_mark;
+    return true;
+}
+
+bool open_control(const RunOptions& options, RunPorts* ports, std::string* error) {
+    if (!ports->control.open(options.control_path, error)) return false;
+    ports->endpoints.control_listener = ports->control.listener();
+    ports->plan.environment.emplace_back(kControlSocketEnv, ports->control.socket_path());
+    if (options.announce_control && options.control_path.empty())
+        options.announce_control(ports->control.socket_path(), ports->control.not_findable());
+    return true;
+}
+
+bool open_parallel_front(const RunOptions& options, RunPorts* ports, std::string* error) {
+    std::string standin = options.standin.empty() ? default_standin_path() : options.standin;
+    if (access(standin.c_str(), R_OK) != 0) {
+        if (error) *error = "no libieee1284 stand-in at " + standin;
+        return false;
+    }
+    if (!ports->private_dir.create(error)) return false;
+    ports->parallel = listen_local(ports->private_dir.path() + "/parallel.sock", error);
+    if (!ports->parallel.valid()) return false;
+    ports->endpoints.parallel_listener = ports->parallel.get();
+    ports->plan.environment.emplace_back(QUENDA_VP_PARALLEL_SOCKET_ENV, ports->parallel.path());
+    ports->plan.preload = standin;
+    return true;
+}
+
+// The child's pid, or -1 with the reason.
+pid_t start_program(const RunOptions& options, const SignalWatch& signals, RunPorts* ports,
+                    std::string* error) {
+    if (signals.fd() < 0) {
+        if (error) *error = std::string("signalfd: ") + std::strerror(errno);
+        return -1;
+    }
+    ports->endpoints.signal_fd = signals.fd();
+    ports->plan.argv = options.program;
+    ports->plan.signal_mask = signals.previous_mask();
+    pid_t child = launch_program(ports->plan, error);
+    if (child >= 0 && options.starting) options.starting();
+    return child;
+}
+
 }  // namespace
 
 bool parse_run_arguments(const std::vector<std::string>& args, RunOptions* options, std::string* error) {
@@ -143,80 +236,18 @@ std::string default_standin_path() {
 }
 
 int run_on_virtual_printer(const RunOptions& options, PrinterSession& printer, std::string* error) {
-    for (const auto& assignment : options.assignments) {
-        std::string why;
-        if (!printer.apply(assignment, &why)) {
-            if (error) *error = "bad setting " + assignment + (why.empty() ? "" : ": " + why);
-            return -1;
-        }
-    }
-
-    // Without a namespace the program would see the machine's own
-    // /dev/ttyS0, which a program falling back to the serial port would
-    // open: only a parallel run on a machine without one goes ahead.
+    if (!apply_settings(options.assignments, printer, error)) return -1;
     const std::string& no_namespace = quenda_ns::ttys0_namespace_unavailable();
-    if (!no_namespace.empty() && !options.parallel) {
-        if (error) *error = "cannot put the printer on /dev/ttyS0 (" + no_namespace + ")";
-        return -1;
-    }
-    if (!no_namespace.empty() && machine_has_ttys0()) {
-        if (error)
-            *error = "cannot hide the machine's /dev/ttyS0 from the program behind the printer (" +
-                     no_namespace + "); not running it where it could open that port";
-        return -1;
-    }
-
-    PseudoTerminal pty;
-    ExclusiveMarkWatch exclusive_mark;
-    LaunchPlan plan;
-    plan.argv = options.program;
-    RunDescriptors endpoints;
+    if (!may_run_without_namespace(options, no_namespace, error)) return -1;
+    RunPorts ports;
     // With --parallel the serial front is there too when it can be.
-    if (no_namespace.empty()) {
-        if (!open_pseudo_terminal(&pty, error)) return -1;
-        plan.ttys0_slave = pty.slave_path;
-        endpoints.pty_master = pty.master.get();
-        // Without the watch the port works all the same, only a mark left by
-        // a killed program stays.
-        if (exclusive_mark.start(pty.slave_path, pty.slave.get(), nullptr))
-            endpoints.exclusive_mark = &exclusive_mark;
-    }
-
-    ControlPlace control;
-    if (!control.open(options.control_path, error)) return -1;
-    endpoints.control_listener = control.listener();
-    plan.environment.emplace_back(kControlSocketEnv, control.socket_path());
-    if (options.announce_control && options.control_path.empty())
-        options.announce_control(control.socket_path(), control.not_findable());
-
-    PrivateDirectory private_dir;
-    LocalListener parallel;
-    if (options.parallel) {
-        std::string standin = options.standin.empty() ? default_standin_path() : options.standin;
-        if (access(standin.c_str(), R_OK) != 0) {
-            if (error) *error = "no libieee1284 stand-in at " + standin;
-            return -1;
-        }
-        if (!private_dir.create(error)) return -1;
-        parallel = listen_local(private_dir.path() + "/parallel.sock", error);
-        if (!parallel.valid()) return -1;
-        endpoints.parallel_listener = parallel.get();
-        plan.environment.emplace_back(QUENDA_VP_PARALLEL_SOCKET_ENV, parallel.path());
-        plan.preload = standin;
-    }
-
+    if (no_namespace.empty() && !open_serial_front(&ports, error)) return -1;
+    if (!open_control(options, &ports, error)) return -1;
+    if (options.parallel && !open_parallel_front(options, &ports, error)) return -1;
     SignalWatch signals;
-    if (signals.fd() < 0) {
-        if (error) *error = std::string("signalfd: ") + std::strerror(errno);
-        return -1;
-    }
-    endpoints.signal_fd = signals.fd();
-    plan.signal_mask = signals.previous_mask();
-    pid_t child = launch_program(plan, error);
+    pid_t child = start_program(options, signals, &ports, error);
     if (child < 0) return -1;
-    if (options.starting) options.starting();
-
-    int status = exit_status_of(serve_until_exit(printer, endpoints, child));
+    int status = exit_status_of(serve_until_exit(printer, ports.endpoints, child));
     if (!printer.finish_and_render(options.out_dir, error)) return -1;
     return status;
 }
