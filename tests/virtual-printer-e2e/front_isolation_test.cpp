@@ -290,6 +290,10 @@ TEST(ControlSocket, RefusesAnotherUserEvenWhenTheSocketIsOpenToAll) {
         chmod((dir / "control.sock").c_str(), 0666);  // as a umask of 000 used to leave it
         // 0: hung up on without an answer, 1: answered, 2: could not connect.
         foreign = as_nobody([&] {
+            // Another user's process holds none of the printer's descriptors:
+            // forked while the program is being started, this one would hold
+            // the start's pipe open, and the printer would wait on it forever.
+            close_range(3, ~0U, 0);
             std::string why;
             UniqueFd fd(socket(AF_UNIX, SOCK_STREAM, 0));
             sockaddr_un address{};
