@@ -34,15 +34,7 @@ GlyphDots draw_bars(const EncodedBarcode& symbol) {
 }  // namespace
 
 std::shared_ptr<const GlyphDots> SymbolDotsCache::dots(const std::shared_ptr<const EncodedBarcode>& symbol) {
-    const auto found =
-        std::find_if(kept_.begin(), kept_.end(), [&](const auto& k) { return k.first == symbol; });
-    if (found != kept_.end()) {
-        std::rotate(found, found + 1, kept_.end());  // the newest last
-        return kept_.back().second;
-    }
-    if (kept_.size() == kKept) kept_.erase(kept_.begin());
-    kept_.emplace_back(symbol, std::make_shared<const GlyphDots>(draw_bars(*symbol)));
-    return kept_.back().second;
+    return kept_.get(symbol, [](const auto& s) { return draw_bars(*s); });
 }
 
 }  // namespace quenda::vprinter

@@ -4,11 +4,10 @@
 #pragma once
 
 #include <memory>
-#include <utility>
-#include <vector>
 
 #include "barcode_symbol.h"
 #include "glyph_cache.h"
+#include "recent_values.h"
 
 namespace quenda::vprinter {
 
@@ -18,9 +17,7 @@ public:
     std::shared_ptr<const GlyphDots> dots(const std::shared_ptr<const EncodedBarcode>& symbol);
 
 private:
-    static constexpr size_t kKept = 8;
-    std::vector<std::pair<std::shared_ptr<const EncodedBarcode>, std::shared_ptr<const GlyphDots>>>
-        kept_;  // newest last
+    RecentValues<std::shared_ptr<const EncodedBarcode>, GlyphDots, 8> kept_;
 };
 
 }  // namespace quenda::vprinter

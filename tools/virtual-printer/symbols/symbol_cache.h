@@ -2,12 +2,10 @@
 // same symbols, and encoding is most of what drawing a barcode costs.
 #pragma once
 
-#include <cstddef>
 #include <memory>
-#include <utility>
-#include <vector>
 
 #include "barcode_symbol.h"
+#include "recent_values.h"
 
 namespace quenda::vprinter {
 
@@ -17,8 +15,7 @@ public:
     std::shared_ptr<const EncodedBarcode> get(const Barcode& barcode);
 
 private:
-    static constexpr size_t kKept = 8;
-    std::vector<std::pair<Barcode, std::shared_ptr<const EncodedBarcode>>> kept_;  // newest last
+    RecentValues<Barcode, EncodedBarcode, 8> kept_;
 };
 
 }  // namespace quenda::vprinter
