@@ -44,8 +44,6 @@ public:
     // Sends what waits (at POLLOUT); false as for reply(). A peer that fails
     // a write is owed nothing more.
     bool flush();
-    // Forgets what waits (the peer it was owed to is gone).
-    void discard() { output_.clear(); }
 
 private:
     static constexpr std::size_t kReadChunk = 4096;
